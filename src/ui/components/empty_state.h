@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/components/kit.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+namespace quorel {
+
+// A card-like placeholder for an empty list: glyph, title, message and an optional primary action.
+class EmptyState : public QFrame {
+    Q_OBJECT
+
+public:
+    EmptyState(const QString& icon_name, const QString& title, const QString& message,
+               std::optional<Action> action = std::nullopt, QWidget* parent = nullptr);
+};
+
+}  // namespace quorel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QPushButton;
+class QScrollArea;
+class QTableWidgetItem;
+class QVBoxLayout;
+class QWidget;
+
+namespace quorel {
+
+// page_header without actions.
+QVBoxLayout* title_block(const QString& title, const QString& subtitle = {});
+
+// A whole HTML document around `fragment`, styled from the active palette, for a QTextBrowser.
+QString rich_text(const QString& fragment);
+
+// A table item showing the value's text (empty for a null value), with the same text as its tooltip.
+QTableWidgetItem* cell(const QVariant& value);
+
+// A push button with an optional icon (tinted on_accent when primary, else muted, at 16 px); the icon follows
+// theme switches through its iconName/iconTone properties.
+QPushButton* action_button(const QString& text, const QString& icon_name, std::function<void()> callback,
+                           bool primary = false);
+
+// A frameless, widget-resizing scroll area around `content` without a horizontal scroll bar.
+QScrollArea* scrollable(QWidget* content);
+
+}  // namespace quorel
