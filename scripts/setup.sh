@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that the build, the tests and the resource generation need.
+# Idempotent: runs apt-get only when something is missing. Run as root (or through sudo).
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config git clang-format
+    # Qt 6
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev libxkbcommon-dev qt6-qpa-plugins
+    # core libraries
+    libsqlite3-dev sqlite3 libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
+    libjbig2dec0-dev libmujs-dev libgumbo-dev libzip-dev libpugixml-dev libmd4c-dev libmd4c-html0-dev
+    nlohmann-json3-dev zlib1g-dev
+    # build-time conversion of the public-domain SWORD modules
+    libsword-dev sword-text-web sword-text-kjv sword-comm-mhcc sword-comm-tdavid sword-comm-scofield
+    sword-dict-naves
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth qpdf mupdf-tools r-doc-pdf imagemagick
+    fonts-dejavu-core
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: all packages present"
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "database/connection.h"
+#include "database/row.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <type_traits>
+
+namespace quorel {
+
+inline constexpr int SCHEMA_VERSION = 6;
+
+// Thin access object over the database file: holds only the path and opens one connection per unit of work.
+// Safe to use from any thread.
+class Database {
+public:
+    explicit Database(QString path) : path_(std::move(path)) {}
+
+    const QString& path() const { return path_; }
+
+    // Creates or upgrades the schema; copies an older database aside first.
+    void initialize();
+
+    // Runs `work(Connection&)` as one unit of work: commit when it returns, rollback when it throws
+    // (the exception goes on to the caller); the connection is always closed. Returns what `work` returns.
+    template <typename Work>
+    auto connect(Work&& work) const -> std::invoke_result_t<Work, Connection&> {
+        Connection connection(path_);
+        using Result = std::invoke_result_t<Work, Connection&>;
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                work(connection);
+                connection.commit();
+            } else {
+                Result result = work(connection);
+                connection.commit();
+                return result;
+            }
+        } catch (...) {
+            connection.rollback();
+            throw;
+        }
+    }
+
+    qint64 execute(const QString& sql, const QVariantList& parameters = {}) const;
+    Rows query(const QString& sql, const QVariantList& parameters = {}) const;
+    std::optional<Row> one(const QString& sql, const QVariantList& parameters = {}) const;
+
+    // Empties and refills search_index from every indexed table, in one unit of work.
+    void rebuild_search_index() const;
+
+private:
+    QString path_;
+};
+
+}  // namespace quorel

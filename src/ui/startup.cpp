@@ -1,0 +1,144 @@
+#include "ui/startup.h"
+
+#include "config/app_info.h"
+#include "config/app_paths.h"
+#include "config/logging.h"
+#include "config/settings_store.h"
+#include "database/database.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorel {
+
+AlreadyRunningPrompt& already_running_prompt() {
+    static AlreadyRunningPrompt prompt = [](const QString& title, const QString& text) {
+        QMessageBox::warning(nullptr, title, text);
+    };
+    return prompt;
+}
+
+std::unique_ptr<QSplashScreen> splash_screen() {
+    QPixmap canvas(460, 200);
+    canvas.fill(QColor(QStringLiteral("#171511")));
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect area = canvas.rect();
+        QFont title_font(QStringLiteral("Georgia"), 21);
+        title_font.setBold(true);
+        painter.setFont(title_font);
+        painter.setPen(QColor(QStringLiteral("#D9B366")));
+        painter.drawText(area.adjusted(26, 44, -26, -96), Qt::AlignLeft, QString::fromLatin1(APP_NAME));
+        painter.setFont(QFont(QStringLiteral("Segoe UI"), 10));
+        painter.setPen(QColor(QStringLiteral("#A29B89")));
+        painter.drawText(area.adjusted(28, 104, -26, -40), Qt::AlignLeft,
+                         QStringLiteral("Study the faith. Trace the sources."));
+    }
+    return std::make_unique<QSplashScreen>(canvas);
+}
+
+namespace {
+
+// Stand-in window until the main window is built.
+std::unique_ptr<QWidget> plain_window() {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QString::fromLatin1(APP_NAME));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(new QLabel(QString::fromLatin1(SUBTITLE), window.get()));
+    window->resize(960, 640);
+    return window;
+}
+
+bool starter_recorded(const Database& database) {
+    return database.one(QStringLiteral("SELECT 1 FROM app_meta WHERE key = ?"), {QStringLiteral("starter_library_v1")})
+        .has_value();
+}
+
+}  // namespace
+
+StartedApplication build_application(int& argc, char** argv) {
+    StartedApplication started;
+    // 1-2: application identity, then the application object.
+    QCoreApplication::setApplicationName(QString::fromLatin1(APP_NAME));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(APP_ID));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(ORGANIZATION_DOMAIN));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(PACKAGE_VERSION));
+    started.app = std::make_unique<QuorelApplication>(argc, argv);
+
+    // 3-4: data folder.
+    started.paths = std::make_unique<AppPaths>(AppPaths::default_paths());
+    const AppPaths& paths = *started.paths;
+    paths.ensure();
+
+    // 5-6: logging and the crash hook.
+    configure_logging(paths.logs());
+    install_exception_hook();
+
+    // 7: single instance.
+    started.lock = std::make_unique<QLockFile>(paths.lock_file());
+    started.lock->setStaleLockTime(0);
+    if (!started.lock->tryLock(100)) {
+        started.lock.reset();
+        already_running_prompt()(QString::fromLatin1(APP_NAME), QStringLiteral("Quorel Library is already running."));
+        started.exit_code = 0;
+        return started;
+    }
+
+    // 8: database.
+    started.database = std::make_unique<Database>(paths.database());
+    Database& database = *started.database;
+    database.initialize();
+
+    // step 9-11: starter collection, behind a splash screen on the first start.
+    std::unique_ptr<QSplashScreen> splash;
+    if (!starter_recorded(database)) {
+        splash = splash_screen();
+        splash->show();
+        splash->showMessage(SPLASH_MESSAGE, Qt::AlignBottom | Qt::AlignLeft, QColor(QStringLiteral("#EFE7D4")));
+        QCoreApplication::processEvents();
+    }
+    // end step 9-11
+
+    // 12: settings.
+    started.settings = std::make_unique<SettingsStore>(paths.settings());
+    SettingsStore& settings = *started.settings;
+    (void)settings;
+
+    // step 13-14: library check and scheduled backup.
+    // end step 13-14
+
+    // step 15-17: theme and main window.
+    started.window = plain_window();
+    // end step 15-17
+
+    if (splash) {
+        splash->finish(started.window.get());
+        splash.release()->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return started;
+}
+
+int main(int argc, char** argv) {
+    StartedApplication started;
+    try {
+        started = build_application(argc, argv);
+    } catch (...) {
+        report_unhandled(std::current_exception());
+        started.window.reset();
+        started.lock.reset();
+        return 1;
+    }
+    if (started.exit_code) {
+        return *started.exit_code;
+    }
+    started.window->showNormal();
+    const int status = started.app->exec();
+    started.lock->unlock();
+    return status;
+}
+
+}  // namespace quorel
