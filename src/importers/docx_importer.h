@@ -1,0 +1,13 @@
+#pragma once
+
+#include "importers/document_importer.h"
+
+namespace quorel {
+
+class DocxImporter : public DocumentImporter {
+public:
+    QStringList extensions() const override;
+    ImportResult parse(const QString& path) const override;
+};
+
+}  // namespace quorel

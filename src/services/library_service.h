@@ -1,0 +1,64 @@
+#pragma once
+
+#include "config/app_paths.h"
+#include "database/database.h"
+#include "importers/importer_registry.h"
+#include "services/chunker.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorel {
+
+// What a successful import returns.
+struct ImportedDocument {
+    qint64 id = 0;        // the new documents row
+    QString title;        // the importer's title
+    QStringList warnings; // the importer's warnings
+};
+
+// What a folder import returns: the successes and one "name: message" line per failed file.
+struct FolderImportResult {
+    QList<ImportedDocument> results;
+    QStringList errors;
+};
+
+// The document library: import (hash, duplicate check, parse, managed copy, rows, chunks and index rows in one
+// unit of work), folder import, listing, removal and the missing-file check. Holds no mutable state; safe to use
+// from the interface thread and an import worker at the same time.
+class LibraryService {
+public:
+    LibraryService(Database& db, AppPaths& paths, std::shared_ptr<const ImporterRegistry> registry = nullptr);
+
+    const ImporterRegistry& registry() const { return *registry_; }
+
+    // Lower-case hexadecimal SHA-256 of the file, read in 1 MiB blocks. Fails with InvalidInput when unreadable.
+    static QString file_sha256(const QString& path);
+    static QList<TextChunk> chunk_page(const ExtractedPage& page, qsizetype maximum = CHUNK_MAXIMUM);
+    // The managed copy's file name: the hash's first 12 characters, "-", the file's own name.
+    static QString managed_name(const QString& file_hash, const QString& file_name);
+
+    // Fails with InvalidInput ("File not found: {path}", the importer's messages, copy failures),
+    // DuplicateDocumentError ("Already imported as “{title}”.") or DatabaseError. Nothing is left behind on failure.
+    ImportedDocument import_document(const QString& source_path, bool copy_to_library = false,
+                                     const QString& tags = {}, const QString& collection = {}) const;
+    // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
+    FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
+    // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.
+    Rows list_documents(const QString& query = {}) const;
+    // Removes the document, its chunks and index rows; unknown ids are ignored. The managed copy is deleted only
+    // when asked, when the document is managed and the file lies in the managed-library folder.
+    void remove(qint64 document_id, bool delete_managed_copy = false) const;
+    // Sets `missing` from whether anything exists at each source_path; returns the number of changed rows.
+    int mark_missing_files() const;
+
+private:
+    Database* db_;
+    AppPaths* paths_;
+    std::shared_ptr<const ImporterRegistry> registry_;
+};
+
+}  // namespace quorel

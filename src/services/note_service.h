@@ -1,0 +1,36 @@
+#pragma once
+
+#include "database/database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorel {
+
+// The user's Markdown notes with wiki links ([[Title]], [[Title|label]], [[Title#section]]) and versions.
+class NoteService {
+public:
+    explicit NoteService(Database& db) : db_(&db) {}
+
+    // Fails with InvalidInput "A note title is required." for a blank title. Returns the new id.
+    qint64 create(const QString& title, const QString& body = {}, const QString& tags = {},
+                  const QString& folder = {}) const;
+    // Replaces title, body, tags and folder (keeping the old title and body as a version when they change).
+    // Fails with "A note title is required." or "Note not found.".
+    void update(qint64 note_id, const QString& title, const QString& body, const QString& tags = {},
+                const QString& folder = {}) const;
+    // All notes, pinned first, then most recently modified first.
+    Rows list() const;
+    std::optional<Row> get(qint64 note_id) const;
+    // Rows (id, title, body) of the notes whose body links to exactly `title`, in table order.
+    Rows backlinks(const QString& title) const;
+    // The link targets in `body`, in order, repeats included.
+    static QStringList links(const QString& body);
+
+private:
+    Database* db_;
+};
+
+}  // namespace quorel

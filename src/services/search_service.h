@@ -1,0 +1,45 @@
+#pragma once
+
+#include "database/database.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorel {
+
+// One search hit.
+struct SearchResult {
+    QString entity_type;
+    qint64 entity_id = 0;
+    QString title;
+    std::optional<QString> author;  // absent when the index row holds NULL
+    QString snippet;                // raw indexed text with <mark>…</mark> around matches (not escaped)
+    std::optional<QString> location;
+    double rank = 0.0;  // BM25 score; smaller is better
+};
+
+// The FTS5 query for a user's query, or empty when there is nothing to search. Queries holding a double quote or
+// a whole word AND/OR/NOT (any case) are passed through trimmed; otherwise every term is quoted and the terms
+// are joined with " AND ".
+QString normalize_fts_query(const QString& query);
+
+// Full-text queries over search_index.
+class SearchService {
+public:
+    explicit SearchService(Database& db) : db_(&db) {}
+
+    // Hits best first. An empty or blank `entity_type` searches every type. A query FTS5 cannot parse fails with
+    // InvalidInput carrying SQLite's message (nothing recorded); the query as passed goes into search_history
+    // only after a successful search.
+    QList<SearchResult> search(const QString& query, const std::optional<QString>& entity_type = std::nullopt,
+                               int limit = 100, int offset = 0) const;
+    // Stores a named search; returns the new saved_searches id.
+    qint64 save_search(const QString& name, const QString& query) const;
+
+private:
+    Database* db_;
+};
+
+}  // namespace quorel
