@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+#include "database/database.h"
+
+namespace quorel {
+
+// One entry of the verse-per-line book-code table: the three-character code and the stored book title.
+struct BibleBook {
+    const char* code;
+    const char* title;
+};
+
+// The book codes of the verse-per-line format, in canonical order; a book's position (1 to 84) is its
+// book_order. The deuterocanonical books stand between Malachi and Matthew.
+inline constexpr std::array<BibleBook, 84> BOOKS = {{
+    {"GEN", "Genesis"},
+    {"EXO", "Exodus"},
+    {"LEV", "Leviticus"},
+    {"NUM", "Numbers"},
+    {"DEU", "Deuteronomy"},
+    {"JOS", "Joshua"},
+    {"JDG", "Judges"},
+    {"RUT", "Ruth"},
+    {"1SA", "1 Samuel"},
+    {"2SA", "2 Samuel"},
+    {"1KI", "1 Kings"},
+    {"2KI", "2 Kings"},
+    {"1CH", "1 Chronicles"},
+    {"2CH", "2 Chronicles"},
+    {"EZR", "Ezra"},
+    {"NEH", "Nehemiah"},
+    {"EST", "Esther"},
+    {"JOB", "Job"},
+    {"PSA", "Psalms"},
+    {"PRO", "Proverbs"},
+    {"ECC", "Ecclesiastes"},
+    {"SOL", "Song of Solomon"},
+    {"ISA", "Isaiah"},
+    {"JER", "Jeremiah"},
+    {"LAM", "Lamentations"},
+    {"EZE", "Ezekiel"},
+    {"DAN", "Daniel"},
+    {"HOS", "Hosea"},
+    {"JOE", "Joel"},
+    {"AMO", "Amos"},
+    {"OBA", "Obadiah"},
+    {"JON", "Jonah"},
+    {"MIC", "Micah"},
+    {"NAH", "Nahum"},
+    {"HAB", "Habakkuk"},
+    {"ZEP", "Zephaniah"},
+    {"HAG", "Haggai"},
+    {"ZEC", "Zechariah"},
+    {"MAL", "Malachi"},
+    {"TOB", "Tobit"},
+    {"JDT", "Judith"},
+    {"ESG", "Greek Esther"},
+    {"WIS", "Wisdom"},
+    {"SIR", "Sirach"},
+    {"BAR", "Baruch"},
+    {"PRA", "Prayer of Azariah"},
+    {"SUS", "Susanna"},
+    {"BEL", "Bel and the Dragon"},
+    {"1MA", "1 Maccabees"},
+    {"2MA", "2 Maccabees"},
+    {"1ES", "1 Esdras"},
+    {"PRM", "Prayer of Manasseh"},
+    {"PSX", "Psalm 151"},
+    {"3MA", "3 Maccabees"},
+    {"4ES", "2 Esdras"},
+    {"4MA", "4 Maccabees"},
+    {"DNG", "Greek Daniel"},
+    {"MAT", "Matthew"},
+    {"MAR", "Mark"},
+    {"LUK", "Luke"},
+    {"JOH", "John"},
+    {"ACT", "Acts"},
+    {"ROM", "Romans"},
+    {"1CO", "1 Corinthians"},
+    {"2CO", "2 Corinthians"},
+    {"GAL", "Galatians"},
+    {"EPH", "Ephesians"},
+    {"PHI", "Philippians"},
+    {"COL", "Colossians"},
+    {"1TH", "1 Thessalonians"},
+    {"2TH", "2 Thessalonians"},
+    {"1TI", "1 Timothy"},
+    {"2TI", "2 Timothy"},
+    {"TIT", "Titus"},
+    {"PHM", "Philemon"},
+    {"HEB", "Hebrews"},
+    {"JAM", "James"},
+    {"1PE", "1 Peter"},
+    {"2PE", "2 Peter"},
+    {"1JO", "1 John"},
+    {"2JO", "2 John"},
+    {"3JO", "3 John"},
+    {"JUD", "Jude"},
+    {"REV", "Revelation"},
+}};
+
+// Position (1 to 84) of a book code in BOOKS, or 0 when the code is not in the table.
+int book_position(const QString& code);
+
+// A typed reference resolved against one translation.
+struct BibleReference {
+    QString book;  // the stored book name
+    int chapter = 0;
+    std::optional<int> verse_start;
+    std::optional<int> verse_end;
+};
+
+// Bible translations: dataset and verse-per-line imports, browsing, reference lookup and verse annotations.
+// Every stored verse has one "bible" entry in search_index.
+class BibleService {
+public:
+    // A typed reference: book (optional leading 1-4, then words of ASCII letters), chapter, optional
+    // ":verse" with an optional "-" or en-dash range. Captures: 1 book, 2 chapter, 3 start verse, 4 end verse.
+    static const QRegularExpression REFERENCE;
+
+    explicit BibleService(Database& database) : db_(database) {}
+
+    // All translations ordered by name (character-code order).
+    Rows translations() const;
+    // Imports a CSV or JSON dataset with the columns book, chapter, verse, text (optional book_order and
+    // verse_end) in one transaction; returns the new translation's id. Throws InvalidInput ("Bible row {n}: …")
+    // or DatabaseError; a failure leaves nothing behind.
+    qint64 import_file(const QString& path, const QString& name, const QString& abbreviation,
+                       const QString& language = {}, const QString& license_notes = {},
+                       const QString& source_attribution = {});
+    // Imports a verse-per-line file ("GEN 1:1 text") in one transaction; the metadata is stored as given.
+    qint64 import_vpl(const QString& path, const QString& name, const QString& abbreviation, const QString& language,
+                      const QString& license_notes, const QString& source_attribution);
+    // Deletes the translation, its verses and their index entries.
+    void delete_translation(qint64 translation_id);
+    // Book names in book order, ties in order of first appearance.
+    QStringList books(qint64 translation_id) const;
+    QList<int> chapters(qint64 translation_id, const QString& book) const;
+    // Every column of the chapter's verses, by verse number.
+    Rows passage(qint64 translation_id, const QString& book, int chapter) const;
+    // Resolves "John 1:1", "1 Corinthians 15:3–8", "John 3" to a stored book; throws InvalidInput.
+    BibleReference find_reference(const QString& reference, qint64 translation_id) const;
+    // Writes the verse's annotation (the index entry is unchanged).
+    void update_verse(qint64 verse_id, const QString& note, bool highlighted, bool bookmarked);
+
+private:
+    Database& db_;
+};
+
+}  // namespace quorel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quorel {
+
+// Splits CSV text into rows of cells: comma separator, double-quote quoting (a doubled quote is a literal quote),
+// quoted cells may hold commas and line breaks; LF, CR LF and CR end a row. A physically empty line yields no row.
+QList<QStringList> parse_csv(const QString& text);
+
+}  // namespace quorel
