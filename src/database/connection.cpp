@@ -98,6 +98,8 @@ void Statement::bind(const QVariantList& parameters) {
     }
 }
 
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
 void Statement::begin_if_needed() {
     // The first write opens the unit's transaction; reads before it run outside one.
     if (sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(stmt_)) {
@@ -172,11 +174,6 @@ Connection::Connection(const QString& path) {
 Connection::~Connection() {
     cache_.clear();
     if (db_) {
-        // Finalize anything a caller prepared through the raw handle, then close.
-        sqlite3_stmt* stmt = nullptr;
-        while ((stmt = sqlite3_next_stmt(db_, nullptr)) != nullptr) {
-            sqlite3_finalize(stmt);
-        }
         if (!sqlite3_get_autocommit(db_)) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }

@@ -18,6 +18,9 @@ namespace quorel {
 class Statement {
 public:
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     // Binds the parameters to the "?" placeholders in order (clearing earlier bindings).
     void bind(const QVariantList& parameters);
     // Runs the statement to completion and returns all rows.
