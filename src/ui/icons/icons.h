@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
-
 #include <array>
 #include <string_view>
 

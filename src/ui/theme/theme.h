@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/theme/palette.h"
-
 #include <QString>
+
+#include "ui/theme/palette.h"
 
 class QApplication;
 
