@@ -1,0 +1,206 @@
+#include "backup/zip_archive.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "backup/backup_service.h"
+
+namespace quorel {
+
+namespace {
+
+QString error_text(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// RAII for one opened entry.
+struct EntryHandle {
+    zip_file_t* file = nullptr;
+    ~EntryHandle() {
+        if (file) {
+            zip_fclose(file);
+        }
+    }
+};
+
+}  // namespace
+
+ZipWriter::ZipWriter(const QString& path) : path_(path) {
+    int code = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!archive_) {
+        throw BackupError(QStringLiteral("Could not create the archive %1: %2.").arg(path, error_text(code)));
+    }
+}
+
+ZipWriter::~ZipWriter() {
+    if (archive_) {
+        zip_discard(archive_);
+    }
+}
+
+void ZipWriter::set_compression(qint64 index, bool compress) {
+    if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 0) != 0) {
+        throw BackupError(QStringLiteral("Could not add to the archive %1: %2.")
+                              .arg(path_, QString::fromUtf8(zip_strerror(archive_))));
+    }
+}
+
+void ZipWriter::add_file(const QString& entry_name, const QString& file_path, bool compress) {
+    zip_source_t* source = zip_source_file(archive_, QFile::encodeName(file_path).constData(), 0, -1);
+    if (!source) {
+        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
+                              .arg(file_path, QString::fromUtf8(zip_strerror(archive_))));
+    }
+    const zip_int64_t index = zip_file_add(archive_, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
+                              .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
+    }
+    set_compression(index, compress);
+}
+
+void ZipWriter::add_bytes(const QString& entry_name, const QByteArray& bytes, bool compress) {
+    // libzip frees the copy when the archive is closed or discarded.
+    void* copy = std::malloc(static_cast<size_t>(std::max<qsizetype>(bytes.size(), 1)));
+    if (!copy) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+    zip_source_t* source = zip_source_buffer(archive_, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
+    if (!source) {
+        std::free(copy);
+        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
+                              .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
+    }
+    const zip_int64_t index = zip_file_add(archive_, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
+                              .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
+    }
+    set_compression(index, compress);
+}
+
+void ZipWriter::close() {
+    if (zip_close(archive_) != 0) {
+        const QString message = QString::fromUtf8(zip_strerror(archive_));
+        zip_discard(archive_);
+        archive_ = nullptr;
+        throw BackupError(QStringLiteral("Could not write the archive %1: %2.").arg(path_, message));
+    }
+    archive_ = nullptr;
+}
+
+ZipReader::ZipReader(const QString& path) {
+    int code = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive_) {
+        throw BackupError(QStringLiteral("Could not open %1 as a ZIP archive: %2.")
+                              .arg(QFileInfo(path).fileName(), error_text(code)));
+    }
+}
+
+ZipReader::~ZipReader() {
+    if (archive_) {
+        zip_discard(archive_);
+    }
+}
+
+QStringList ZipReader::entry_names() const {
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        names.append(name ? QString::fromUtf8(name) : QString());
+    }
+    return names;
+}
+
+bool ZipReader::read(qint64 index, const std::function<void(const char*, qint64)>& sink) const {
+    // libzip checks the entry's CRC-32 when the last byte has been read.
+    EntryHandle entry{zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0)};
+    if (!entry.file) {
+        return false;
+    }
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t got = zip_fread(entry.file, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        sink(buffer.constData(), got);
+    }
+    const int closed = zip_fclose(entry.file);
+    entry.file = nullptr;
+    return closed == 0;
+}
+
+void ZipReader::extract_all(const QString& folder) const {
+    const QStringList names = entry_names();
+    const QDir base(folder);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString relative = confined_entry_path(names[i]);
+        if (relative.isEmpty()) {
+            continue;
+        }
+        const QString target = base.filePath(relative);
+        const bool is_folder = names[i].endsWith(QLatin1Char('/')) || names[i].endsWith(QLatin1Char('\\'));
+        const QString parent = is_folder ? target : QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent)) {
+            throw BackupError(QStringLiteral("Could not extract %1 from the backup archive.").arg(names[i]));
+        }
+        if (is_folder) {
+            continue;
+        }
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw BackupError(
+                QStringLiteral("Could not extract %1 from the backup archive: %2.").arg(names[i], file.errorString()));
+        }
+        bool written = true;
+        const bool intact =
+            read(i, [&](const char* data, qint64 size) { written = written && file.write(data, size) == size; });
+        if (!intact) {
+            throw BackupError(QStringLiteral("Backup archive is corrupt at %1.").arg(names[i]));
+        }
+        if (!written || !file.flush()) {
+            throw BackupError(
+                QStringLiteral("Could not extract %1 from the backup archive: %2.").arg(names[i], file.errorString()));
+        }
+    }
+}
+
+QString confined_entry_path(const QString& entry_name) {
+    QString name = entry_name;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.first().size() >= 2 && parts.first()[1] == QLatin1Char(':') &&
+        parts.first()[0].isLetter()) {
+        parts.first().remove(0, 2);
+    }
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")) {
+            kept.append(part);
+        }
+    }
+    return kept.join(QLatin1Char('/'));
+}
+
+}  // namespace quorel
