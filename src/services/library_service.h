@@ -1,23 +1,22 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
 #include "config/app_paths.h"
 #include "database/database.h"
 #include "importers/importer_registry.h"
 #include "services/chunker.h"
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
-#include <memory>
-
 namespace quorel {
 
 // What a successful import returns.
 struct ImportedDocument {
-    qint64 id = 0;        // the new documents row
-    QString title;        // the importer's title
-    QStringList warnings; // the importer's warnings
+    qint64 id = 0;         // the new documents row
+    QString title;         // the importer's title
+    QStringList warnings;  // the importer's warnings
 };
 
 // What a folder import returns: the successes and one "name: message" line per failed file.
@@ -43,8 +42,8 @@ public:
 
     // Fails with InvalidInput ("File not found: {path}", the importer's messages, copy failures),
     // DuplicateDocumentError ("Already imported as “{title}”.") or DatabaseError. Nothing is left behind on failure.
-    ImportedDocument import_document(const QString& source_path, bool copy_to_library = false,
-                                     const QString& tags = {}, const QString& collection = {}) const;
+    ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
+                                     const QString& collection = {}) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.

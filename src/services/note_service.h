@@ -1,11 +1,10 @@
 #pragma once
 
-#include "database/database.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "database/database.h"
 
 namespace quorel {
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace quorel {
+
+// Office and EPUB documents use namespace prefixes freely; elements are matched by local name.
+inline const char* local_name(const pugi::xml_node& node) {
+    const char* name = node.name();
+    for (const char* p = name; *p; ++p) {
+        if (*p == ':') {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
+inline bool is_named(const pugi::xml_node& node, const char* local) {
+    return node.type() == pugi::node_element && std::strcmp(local_name(node), local) == 0;
+}
+
+inline pugi::xml_node child_named(const pugi::xml_node& parent, const char* local) {
+    for (pugi::xml_node child : parent.children()) {
+        if (is_named(child, local)) {
+            return child;
+        }
+    }
+    return {};
+}
+
+// An attribute by local name ("opf:role" and "role" both match "role").
+inline pugi::xml_attribute attribute_named(const pugi::xml_node& node, const char* local) {
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const char* name = attribute.name();
+        for (const char* p = name; *p; ++p) {
+            if (*p == ':') {
+                name = p + 1;
+            }
+        }
+        if (std::strcmp(name, local) == 0) {
+            return attribute;
+        }
+    }
+    return {};
+}
+
+// Parses XML bytes; throws InvalidInput "{label}: {reason} in {part}." when they are not well formed.
+pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part);
+
+// All text below an element, in document order.
+QString node_text(const pugi::xml_node& node);
+
+}  // namespace quorel

@@ -1,0 +1,260 @@
+#include "services/library_service.h"
+
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "config/errors.h"
+#include "database/database_error.h"
+
+namespace quorel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path native_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString error_text(const std::error_code& error) { return QString::fromLocal8Bit(error.message().c_str()); }
+
+// Copies `source` to `target` keeping its modification time; written under a temporary name and then renamed
+// over the target, so a failed copy never leaves a half-written file under the managed name.
+void copy_with_time(const QString& source, const QString& target) {
+    const QString temporary =
+        target + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    std::error_code error;
+    fs::copy_file(native_path(source), native_path(temporary), fs::copy_options::overwrite_existing, error);
+    if (!error) {
+        const fs::file_time_type time = fs::last_write_time(native_path(source), error);
+        if (!error) {
+            fs::last_write_time(native_path(temporary), time, error);
+        }
+    }
+    if (!error) {
+        fs::rename(native_path(temporary), native_path(target), error);
+    }
+    if (error) {
+        std::error_code ignored;
+        fs::remove(native_path(temporary), ignored);
+        throw InvalidInput(QStringLiteral("Could not copy %1 into the library: %2")
+                               .arg(QFileInfo(source).fileName(), error_text(error)));
+    }
+}
+
+QString failure_message(const std::exception& error) {
+    if (const auto* invalid = dynamic_cast<const InvalidInput*>(&error)) {
+        return invalid->message();
+    }
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
+        return database->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+bool lies_inside(const QString& path, const QString& folder) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+LibraryService::LibraryService(Database& db, AppPaths& paths, std::shared_ptr<const ImporterRegistry> registry)
+    : db_(&db), paths_(&paths), registry_(registry ? std::move(registry) : std::make_shared<ImporterRegistry>()) {}
+
+QString LibraryService::file_sha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw InvalidInput(QStringLiteral("Unable to read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(1048576, Qt::Uninitialized);
+    while (true) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) {
+            throw InvalidInput(
+                QStringLiteral("Unable to read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+        }
+        if (got == 0) {
+            break;
+        }
+        hash.addData(QByteArrayView(block.constData(), got));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QList<TextChunk> LibraryService::chunk_page(const ExtractedPage& page, qsizetype maximum) {
+    return quorel::chunk_page(page, maximum);
+}
+
+QString LibraryService::managed_name(const QString& file_hash, const QString& file_name) {
+    return file_hash.left(12) + QLatin1Char('-') + file_name;
+}
+
+ImportedDocument LibraryService::import_document(const QString& source_path, bool copy_to_library, const QString& tags,
+                                                 const QString& collection) const {
+    const QFileInfo given(source_path);
+    const QString absolute = QDir::cleanPath(given.absoluteFilePath());
+    const QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) {
+        throw InvalidInput(QStringLiteral("File not found: %1").arg(resolved.isEmpty() ? absolute : resolved));
+    }
+
+    const QString hash = file_sha256(resolved);
+    if (const auto existing = db_->one(QStringLiteral("SELECT title FROM documents WHERE file_hash = ?"), {hash})) {
+        throw DuplicateDocumentError(QStringLiteral("Already imported as “%1”.").arg(existing->text("title")));
+    }
+
+    const ImportResult parsed = registry_->importer_for(resolved).parse(resolved);
+
+    QString stored_path = resolved;
+    bool made_copy = false;
+    if (copy_to_library) {
+        const QString folder = paths_->managed_documents();
+        if (!QDir().mkpath(folder)) {
+            throw InvalidInput(QStringLiteral("Could not create the managed-library folder %1.").arg(folder));
+        }
+        stored_path = QDir(folder).filePath(managed_name(hash, QFileInfo(resolved).fileName()));
+        made_copy = !QFileInfo::exists(stored_path);
+        if (stored_path != resolved) {
+            copy_with_time(resolved, stored_path);
+        }
+    }
+
+    const QString author = parsed.metadata.value(QStringLiteral("author"));
+    try {
+        const qint64 document_id = db_->connect([&](Connection& c) {
+            const qint64 id = c.execute(
+                QStringLiteral("INSERT INTO documents (title, author, document_type, source_path, page_count, tags, "
+                               "collection_name, file_hash, extracted_text_status, indexing_status, managed, "
+                               "ocr_suspected) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'indexing', ?, ?)"),
+                {parsed.title, author, parsed.document_type, stored_path,
+                 parsed.page_count ? QVariant(*parsed.page_count) : QVariant(), tags, collection, hash,
+                 parsed.ocr_suspected ? QStringLiteral("ocr-needed") : QStringLiteral("complete"),
+                 copy_to_library ? 1 : 0, parsed.ocr_suspected ? 1 : 0});
+            Statement& insert_chunk = c.prepare(
+                QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, section_heading, "
+                               "chunk_text, char_start, char_end) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            Statement& insert_entry = c.prepare(
+                QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
+                               "VALUES ('document', ?, ?, ?, ?, ?, ?)"));
+            qint64 order = 0;
+            for (const ExtractedPage& page : parsed.pages) {
+                const QVariant page_number = page.page_number ? QVariant(*page.page_number) : QVariant();
+                const QString location = page.page_number ? QString::number(*page.page_number) : QString();
+                for (const TextChunk& chunk : quorel::chunk_page(page)) {
+                    ++order;
+                    insert_chunk.bind({id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
+                    insert_chunk.run();
+                    const qint64 chunk_id = sqlite3_last_insert_rowid(c.handle());
+                    insert_entry.bind({chunk_id, parsed.title, author, chunk.text, tags, location});
+                    insert_entry.run();
+                }
+            }
+            c.execute(QStringLiteral("UPDATE documents SET indexing_status = 'complete' WHERE id = ?"), {id});
+            return id;
+        });
+        return ImportedDocument{document_id, parsed.title, parsed.warnings};
+    } catch (...) {
+        // A copy this import created is not left behind, unless another document has since claimed it.
+        if (made_copy) {
+            bool claimed = true;
+            try {
+                claimed = db_->one(QStringLiteral("SELECT 1 FROM documents WHERE source_path = ?"), {stored_path})
+                              .has_value();
+            } catch (const std::exception&) {
+            }
+            if (!claimed) {
+                QFile::remove(stored_path);
+            }
+        }
+        throw;
+    }
+}
+
+FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        throw InvalidInput(QStringLiteral("Folder not found: %1").arg(QDir::cleanPath(info.absoluteFilePath())));
+    }
+    const QStringList supported = registry_->supported_extensions();
+    QStringList files;
+    QDirIterator walk(info.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QFileInfo file(path);
+        const QString suffix = QLatin1Char('.') + file.suffix().toLower();
+        if (file.isFile() && !file.suffix().isEmpty() && supported.contains(suffix)) {
+            files.append(path);
+        }
+    }
+    // A stable order, whatever the file system's.
+    std::sort(files.begin(), files.end());
+
+    FolderImportResult outcome;
+    for (const QString& path : files) {
+        try {
+            outcome.results.append(import_document(path, copy_to_library));
+        } catch (const std::exception& error) {
+            outcome.errors.append(QFileInfo(path).fileName() + QStringLiteral(": ") + failure_message(error));
+        }
+    }
+    return outcome;
+}
+
+Rows LibraryService::list_documents(const QString& query) const {
+    if (query.isEmpty()) {
+        return db_->query(QStringLiteral("SELECT * FROM documents ORDER BY imported_at DESC, id DESC"));
+    }
+    const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
+    return db_->query(QStringLiteral("SELECT * FROM documents WHERE title LIKE ? OR author LIKE ? OR tags LIKE ? "
+                                     "ORDER BY imported_at DESC, id DESC"),
+                      {pattern, pattern, pattern});
+}
+
+void LibraryService::remove(qint64 document_id, bool delete_managed_copy) const {
+    const auto document =
+        db_->one(QStringLiteral("SELECT id, source_path, managed FROM documents WHERE id = ?"), {document_id});
+    if (!document) {
+        return;
+    }
+    db_->connect([&](Connection& c) {
+        c.execute(QStringLiteral("DELETE FROM search_index WHERE entity_type = 'document' AND entity_id IN "
+                                 "(SELECT id FROM document_chunks WHERE document_id = ?)"),
+                  {document_id});
+        c.execute(QStringLiteral("DELETE FROM documents WHERE id = ?"), {document_id});
+    });
+    const QString path = document->text(QStringLiteral("source_path"));
+    if (delete_managed_copy && document->truth(QStringLiteral("managed")) && QFileInfo(path).isFile() &&
+        lies_inside(path, paths_->managed_documents())) {
+        QFile::remove(path);
+    }
+}
+
+int LibraryService::mark_missing_files() const {
+    return db_->connect([&](Connection& c) {
+        int changed = 0;
+        const Rows documents = c.query(QStringLiteral("SELECT id, source_path, missing FROM documents ORDER BY id"));
+        for (const Row& document : documents) {
+            const QString path = document.text(QStringLiteral("source_path"));
+            const int flag = (!path.isEmpty() && QFileInfo::exists(path)) ? 0 : 1;
+            if (flag != document.integer(QStringLiteral("missing"))) {
+                c.execute(QStringLiteral("UPDATE documents SET missing = ? WHERE id = ?"),
+                          {flag, document.integer(QStringLiteral("id"))});
+                ++changed;
+            }
+        }
+        return changed;
+    });
+}
+
+}  // namespace quorel

@@ -1,0 +1,92 @@
+#include "services/search_service.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "config/errors.h"
+#include "database/database_error.h"
+
+namespace quorel {
+
+QString normalize_fts_query(const QString& query) {
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        return {};
+    }
+    // A quote or a whole-word operator in any case means the user writes FTS5 syntax.
+    static const QRegularExpression operators(
+        QStringLiteral("\\b(?:and|or|not)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (trimmed.contains(QLatin1Char('"')) || operators.match(trimmed).hasMatch()) {
+        return trimmed;
+    }
+    // Combining marks belong to their letter, so decomposed accents do not split a word.
+    static const QRegularExpression term(QStringLiteral("[\\p{L}\\p{M}\\p{N}_'\\-]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    for (auto match = term.globalMatch(trimmed); match.hasNext();) {
+        terms.append(QLatin1Char('"') + match.next().captured() + QLatin1Char('"'));
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QList<SearchResult> SearchService::search(const QString& query, const std::optional<QString>& entity_type, int limit,
+                                          int offset) const {
+    const QString expression = normalize_fts_query(query);
+    if (expression.isEmpty()) {
+        return {};
+    }
+    const bool filtered = entity_type && !entity_type->isEmpty();
+    // Ordering by the rank column lets FTS5 sort internally, so snippets are made only for the rows returned.
+    QString sql = QStringLiteral(
+        "SELECT entity_type, entity_id, title, author, "
+        "snippet(search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, location, rank "
+        "FROM search_index WHERE search_index MATCH ? AND rank MATCH 'bm25(4.0, 2.0, 1.0, 0.5)'");
+    QVariantList parameters{expression};
+    if (filtered) {
+        sql += QStringLiteral(" AND entity_type = ?");
+        parameters.append(*entity_type);
+    }
+    sql += QStringLiteral(" ORDER BY rank LIMIT ? OFFSET ?");
+    parameters.append(limit);
+    parameters.append(offset);
+
+    Rows rows;
+    try {
+        rows = db_->query(sql, parameters);
+    } catch (const DatabaseError& error) {
+        // A query FTS5 cannot parse is the user's input error; other failures stay database errors.
+        if ((error.code() & 0xff) == SQLITE_ERROR) {
+            throw InvalidInput(error.message());
+        }
+        throw;
+    }
+
+    QList<SearchResult> results;
+    results.reserve(rows.size());
+    for (const Row& row : rows) {
+        SearchResult hit;
+        hit.entity_type = row.text(QStringLiteral("entity_type"));
+        hit.entity_id = row.integer(QStringLiteral("entity_id"));
+        hit.title = row.text(QStringLiteral("title"));
+        if (!row.is_null(QStringLiteral("author"))) {
+            hit.author = row.text(QStringLiteral("author"));
+        }
+        hit.snippet = row.text(QStringLiteral("snippet"));
+        if (!row.is_null(QStringLiteral("location"))) {
+            hit.location = row.text(QStringLiteral("location"));
+        }
+        hit.rank = row.real(QStringLiteral("rank"));
+        results.append(std::move(hit));
+    }
+    db_->execute(QStringLiteral("INSERT INTO search_history (query) VALUES (?)"), {query});
+    return results;
+}
+
+qint64 SearchService::save_search(const QString& name, const QString& query) const {
+    return db_->execute(QStringLiteral("INSERT INTO saved_searches (name, query) VALUES (?, ?)"), {name, query});
+}
+
+}  // namespace quorel
