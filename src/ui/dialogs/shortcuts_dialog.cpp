@@ -1,0 +1,33 @@
+#include "ui/dialogs/shortcuts_dialog.h"
+
+#include "ui/components/kit.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorel {
+
+ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    setMinimumWidth(430);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 20, 22, 18);
+    layout->setSpacing(9);
+    layout->addWidget(label(QStringLiteral("Keyboard shortcuts"), QStringLiteral("CardTitle")));
+    for (const auto& [keys, description] : SHORTCUTS) {
+        auto* row = new QHBoxLayout();
+        QLabel* keys_label = label(keys, QStringLiteral("Kbd"));
+        keys_label->setAlignment(Qt::AlignCenter);
+        keys_label->setFixedWidth(118);
+        row->addWidget(keys_label);
+        row->addWidget(label(description, QStringLiteral("Muted")), 1);
+        layout->addLayout(row);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+}  // namespace quorel

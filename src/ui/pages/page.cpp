@@ -1,0 +1,7 @@
+#include "ui/pages/page.h"
+
+namespace quorel {
+
+Page::Page(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace quorel

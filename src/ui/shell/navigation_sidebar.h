@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace quorel {
+
+struct NavEntry {
+    QString page;  // the page name: tab title, settings value and navigate() argument
+    QString icon;
+};
+
+struct NavGroup {
+    QString name;
+    QList<NavEntry> entries;
+};
+
+// The sidebar's groups in order; also fixes the command palette's page order and each page's icon.
+inline const QList<NavGroup> NAV_GROUPS{
+    {QStringLiteral("Study"),
+     {{QStringLiteral("Dashboard"), QStringLiteral("dashboard")},
+      {QStringLiteral("Courses"), QStringLiteral("courses")},
+      {QStringLiteral("Bible"), QStringLiteral("bible")},
+      {QStringLiteral("Study Tools"), QStringLiteral("cards")}}},
+    {QStringLiteral("Sources"),
+     {{QStringLiteral("Library"), QStringLiteral("library")},
+      {QStringLiteral("Search"), QStringLiteral("search")},
+      {QStringLiteral("Lexicon"), QStringLiteral("scroll")},
+      {QStringLiteral("Church Fathers"), QStringLiteral("fathers")},
+      {QStringLiteral("Councils"), QStringLiteral("councils")},
+      {QStringLiteral("Timeline"), QStringLiteral("timeline")},
+      {QStringLiteral("Maps"), QStringLiteral("maps")}}},
+    {QStringLiteral("Research"),
+     {{QStringLiteral("Research Projects"), QStringLiteral("projects")},
+      {QStringLiteral("Notes"), QStringLiteral("notes")},
+      {QStringLiteral("Quotations"), QStringLiteral("quotations")},
+      {QStringLiteral("Citations"), QStringLiteral("citations")}}},
+    {QStringLiteral("Workshop"),
+     {{QStringLiteral("AI Assistant"), QStringLiteral("ai")},
+      {QStringLiteral("Import Center"), QStringLiteral("import")},
+      {QStringLiteral("Settings"), QStringLiteral("settings")}}},
+};
+
+// Page name → icon name, from NAV_GROUPS.
+inline const QHash<QString, QString> PAGE_ICONS = [] {
+    QHash<QString, QString> icons;
+    for (const NavGroup& group : NAV_GROUPS) {
+        for (const NavEntry& entry : group.entries) {
+            icons.insert(entry.page, entry.icon);
+        }
+    }
+    return icons;
+}();
+
+// The page's icon name, "document" for a name without one.
+QString page_icon(const QString& page_name);
+
+// The grouped page list on the left of the window; collapses to an icon rail.
+class NavigationSidebar : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int EXPANDED_WIDTH = 218;
+    static constexpr int RAIL_WIDTH = 62;
+    static constexpr int MAXIMUM_WIDTH = 320;
+
+    explicit NavigationSidebar(QWidget* parent = nullptr);
+
+    // Checks exactly the button of `name` (none for an unknown or empty name) and tints it accent.
+    void set_active(const QString& name);
+    void set_collapsed(bool collapsed);
+    // Re-renders the brand mark and the button icons in the active palette.
+    void refresh_icons(const QString& active_page = {});
+
+    bool collapsed = false;
+
+    QPushButton* button(const QString& page_name) const { return buttons_.value(page_name); }
+
+Q_SIGNALS:
+    void page_selected(const QString& page_name);
+
+private:
+    void set_width(int width);
+
+    QLabel* brand_mark_ = nullptr;
+    QWidget* brand_text_ = nullptr;
+    QList<QLabel*> group_labels_;
+    QHash<QString, QPushButton*> buttons_;
+    QStringList order_;
+};
+
+}  // namespace quorel

@@ -1,0 +1,64 @@
+#include "ui/workers/import_worker.h"
+
+#include "config/errors.h"
+#include "database/database_error.h"
+#include "services/library_service.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace quorel {
+
+namespace {
+
+QString failure_message(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const InvalidInput& e) {
+        return e.message();
+    } catch (const DatabaseError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace
+
+ImportWorker::ImportWorker(const LibraryService& library, QList<ImportJob> jobs, ImportOptions options,
+                           QObject* parent)
+    : Worker(parent), library_(library), jobs_(std::move(jobs)), options_(std::move(options)) {}
+
+ImportWorker::~ImportWorker() { finish_before_destruction(); }
+
+void ImportWorker::run() {
+    int succeeded = 0;
+    int failed = 0;
+    const int total = static_cast<int>(jobs_.size());
+    for (int i = 0; i < total; ++i) {
+        const ImportJob& job = jobs_[i];
+        if (is_cancelled()) {
+            ++failed;
+            Q_EMIT file_finished(job.job_id, false, CANCELLED_MESSAGE);
+            continue;
+        }
+        Q_EMIT progress(i + 1, total, QFileInfo(job.path).fileName());
+        try {
+            const ImportedDocument imported =
+                library_.import_document(job.path, options_.copy_to_library, options_.tags, options_.collection);
+            ++succeeded;
+            const QString message =
+                imported.warnings.isEmpty() ? imported.title : imported.warnings.join(QStringLiteral("; "));
+            Q_EMIT file_finished(job.job_id, true, message);
+        } catch (...) {
+            ++failed;
+            Q_EMIT file_finished(job.job_id, false, failure_message(std::current_exception()));
+        }
+    }
+    Q_EMIT finished_all(succeeded, failed);
+}
+
+}  // namespace quorel
