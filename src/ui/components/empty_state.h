@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ui/components/kit.h"
-
 #include <QFrame>
 #include <QString>
-
 #include <optional>
+
+#include "ui/components/kit.h"
 
 namespace quorel {
 

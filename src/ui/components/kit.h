@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <optional>
 #include <utility>
@@ -29,7 +28,7 @@ class BadgeDelegate;
 using Action = std::pair<QString, std::function<void()>>;
 
 // The six colour roles of badges, status cells and toasts, in order.
-inline const QStringList TONES{QStringLiteral("neutral"), QStringLiteral("accent"),  QStringLiteral("success"),
+inline const QStringList TONES{QStringLiteral("neutral"), QStringLiteral("accent"), QStringLiteral("success"),
                                QStringLiteral("warning"), QStringLiteral("danger"), QStringLiteral("info")};
 
 struct ToneColors {
@@ -53,8 +52,8 @@ QLabel* label(const QString& text, const QString& role = {}, bool wrap = false);
 QFrame* divider();
 
 // A square IconButton of size + 14 pixels with the icon tinted `muted`; carries `iconName` for re-tinting.
-QPushButton* icon_button(const QString& icon_name, const QString& tooltip = {}, bool checkable = false,
-                         int size = 18, std::function<void()> on_click = {});
+QPushButton* icon_button(const QString& icon_name, const QString& tooltip = {}, bool checkable = false, int size = 18,
+                         std::function<void()> on_click = {});
 
 // Re-renders the icon of every push button under `root` that has an `iconName` property, in the colour of
 // its `iconTone` ("muted", "text", "accent", "on_accent"; anything else is "muted") from the active palette.

@@ -1,6 +1,7 @@
 #pragma once
 
-class QTableView;
+#include <QPointer>
+#include <QTableView>
 
 namespace quorel {
 
@@ -14,7 +15,7 @@ public:
     TableFiller& operator=(const TableFiller&) = delete;
 
 private:
-    QTableView* table_;
+    QPointer<QTableView> table_;
     bool sorting_;
 };
 

@@ -24,6 +24,9 @@ public:
     // Fades out, then closes and releases the toast.
     void dismiss();
 
+    // Resizes the toast to fit its message within its maximum width.
+    void fit_size();
+
     QString tone() const { return tone_; }
     QString message() const;
 
@@ -55,7 +58,11 @@ public:
 private:
     void forget(QObject* toast);
 
-    QList<Toast*> active_;
+    struct Entry {
+        QObject* object;  // compared on destruction, when the Toast part is already gone
+        Toast* toast;
+    };
+    QList<Entry> active_;
     QObject context_;  // owns the connections to the toasts, so they end with the manager
 };
 

@@ -77,7 +77,8 @@ inline const QString DISPLAY_FONT = QStringLiteral(R"("Georgia", "Iowan Old Styl
 inline const QString BODY_FONT = QStringLiteral(R"("Segoe UI", "Inter", "Helvetica Neue", Arial, sans-serif)");
 inline const QString MONO_FONT = QStringLiteral(R"("Cascadia Mono", "Consolas", "Courier New", monospace)");
 
-// The active palette (initially DARK).
+// The active palette (initially DARK). Inside a QWidget member write quorel::palette(), since
+// QWidget::palette() hides it.
 const Palette& palette();
 // The palette of that theme name, DARK for an unknown name. Never changes the active palette.
 const Palette& palette(const QString& name);
