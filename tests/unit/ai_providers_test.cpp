@@ -1,0 +1,442 @@
+#include "ai/ai_provider.h"
+#include "ai/ollama_provider.h"
+#include "ai/openai_compatible_provider.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorel {
+namespace {
+
+using namespace std::chrono_literals;
+using ordered_json = nlohmann::ordered_json;
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string reason = "OK";
+    std::string body;
+    std::chrono::milliseconds delay{0};
+};
+
+// A one-request-per-connection HTTP/1.1 server on 127.0.0.1, answering like a model server would.
+// Plain sockets on its own thread, so it runs whatever the client's thread does with its event loop.
+class FakeModelServer {
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    explicit FakeModelServer(Handler handler) : handler_(std::move(handler)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        socklen_t length = sizeof(address);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    explicit FakeModelServer(const HttpResponse& response)
+        : FakeModelServer([response](const HttpRequest&) { return response; }) {}
+
+    ~FakeModelServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+
+    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+    std::vector<HttpRequest> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0) {
+                continue;
+            }
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) {
+                continue;
+            }
+            handle(client);
+            ::close(client);
+        }
+    }
+
+    // Reads until `done` says the data is complete; false when the peer went away or the server stops.
+    bool read_until(int client, std::string& data, const std::function<bool()>& done) {
+        char buffer[4096];
+        while (!done()) {
+            pollfd ready{client, POLLIN, 0};
+            if (stop_) {
+                return false;
+            }
+            if (::poll(&ready, 1, 20) <= 0) {
+                continue;
+            }
+            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0) {
+                return false;
+            }
+            data.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+
+    void handle(int client) {
+        std::string data;
+        if (!read_until(client, data, [&] { return data.find("\r\n\r\n") != std::string::npos; })) {
+            return;
+        }
+        const size_t header_end = data.find("\r\n\r\n");
+        HttpRequest request;
+        size_t line_start = 0;
+        size_t line_end = data.find("\r\n");
+        const std::string request_line = data.substr(0, line_end);
+        request.method = request_line.substr(0, request_line.find(' '));
+        const size_t path_start = request_line.find(' ') + 1;
+        request.path = request_line.substr(path_start, request_line.find(' ', path_start) - path_start);
+        line_start = line_end + 2;
+        while (line_start < header_end) {
+            line_end = data.find("\r\n", line_start);
+            const std::string line = data.substr(line_start, line_end - line_start);
+            const size_t colon = line.find(':');
+            std::string name = line.substr(0, colon);
+            for (char& c : name) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            request.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+            line_start = line_end + 2;
+        }
+        const size_t length =
+            request.headers.count("content-length") ? std::stoul(request.headers["content-length"]) : 0;
+        if (!read_until(client, data, [&] { return data.size() >= header_end + 4 + length; })) {
+            return;
+        }
+        request.body = data.substr(header_end + 4, length);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+
+        const HttpResponse response = handler_(request);
+        for (auto waited = 0ms; waited < response.delay; waited += 10ms) {
+            if (stop_) {
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
+                                  "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                                  std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                  response.body;
+        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    Handler handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic_bool stop_{false};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<HttpRequest> requests_;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int closed_port() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+ProviderConfig config_for(const QString& endpoint, const QString& model = QStringLiteral("llama3"),
+                          const QString& api_key = {}) {
+    ProviderConfig config;
+    config.name = QStringLiteral("Ollama");
+    config.endpoint = endpoint;
+    config.model = model;
+    config.api_key = api_key;
+    return config;
+}
+
+const QList<ChatMessage> QUESTION{{QStringLiteral("user"), QStringLiteral("Was lehrt Origenes über die Gnade?")}};
+
+std::string ollama_answer(const std::string& content) {
+    ordered_json body{{"model", "llama3"},
+                      {"created_at", "2026-12-20T20:00:00.000000Z"},
+                      {"message", {{"role", "assistant"}, {"content", content}}},
+                      {"done_reason", "stop"},
+                      {"done", true},
+                      {"total_duration", 5191566416}};
+    return body.dump();
+}
+
+std::string openai_answer(const std::string& content) {
+    ordered_json body{
+        {"id", "chatcmpl-7"},
+        {"object", "chat.completion"},
+        {"created", 1766260800},
+        {"model", "local-model"},
+        {"choices",
+         ordered_json::array(
+             {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}})},
+        {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 3}, {"total_tokens", 15}}}};
+    return body.dump();
+}
+
+// The message of the AIProviderError that `call` throws, or "(no error)".
+template <typename Call>
+QString failure_of(Call&& call) {
+    try {
+        call();
+    } catch (const AIProviderError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+TEST(OllamaProviderTest, PostsOneAsciiJsonRequestInKeyOrderAndReturnsTheContent) {
+    FakeModelServer server(HttpResponse{200, "OK", ollama_answer("Gnade ist Gabe — [S1]."), 0ms});
+    // A key is configured, but the Ollama protocol sends no authorisation header.
+    OllamaProvider provider(config_for(server.endpoint(), QStringLiteral("llama3"), QStringLiteral("secret")));
+
+    const QList<ChatMessage> messages{{QStringLiteral("user"), QStringLiteral("Grüß Gott — 😀")}};
+    EXPECT_EQ(provider.chat(messages), QStringLiteral("Gnade ist Gabe — [S1]."));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const HttpRequest& request = requests.front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/api/chat");
+    EXPECT_EQ(request.headers.at("content-type"), "application/json");
+    EXPECT_EQ(request.headers.count("authorization"), 0u);
+    EXPECT_EQ(request.body,
+              R"({"model":"llama3","messages":[{"role":"user","content":"Gr\u00fc\u00df Gott \u2014 \ud83d\ude00"}],)"
+              R"("stream":false})");
+}
+
+TEST(OllamaProviderTest, AnswerIsEmptyWhenMessageOrContentIsMissing) {
+    const std::vector<std::pair<std::string, QString>> cases{
+        {R"({"message":{"role":"assistant","content":"Amen."},"done":true})", QStringLiteral("Amen.")},
+        {R"({"model":"llama3","done":true})", QString()},
+        {R"({"message":{"role":"assistant"},"done":true})", QString()},
+        {R"({"message":{"role":"assistant","content":""},"done":true})", QString()},
+    };
+    for (const auto& [body, expected] : cases) {
+        FakeModelServer server(HttpResponse{200, "OK", body, 0ms});
+        OllamaProvider provider(config_for(server.endpoint()));
+        EXPECT_EQ(provider.chat(QUESTION), expected) << body;
+    }
+}
+
+TEST(ProviderAddressTest, TrailingSlashesAreJoinedWithExactlyOneSlash) {
+    const std::vector<std::tuple<QString, QString, QString>> cases{
+        {QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("http://127.0.0.1:11434/api/chat"),
+         QStringLiteral("http://127.0.0.1:11434/v1/chat/completions")},
+        {QStringLiteral("http://127.0.0.1:11434/"), QStringLiteral("http://127.0.0.1:11434/api/chat"),
+         QStringLiteral("http://127.0.0.1:11434/v1/chat/completions")},
+        {QStringLiteral("http://127.0.0.1:11434///"), QStringLiteral("http://127.0.0.1:11434/api/chat"),
+         QStringLiteral("http://127.0.0.1:11434/v1/chat/completions")},
+        {QStringLiteral("http://localhost:1234/proxy/"), QStringLiteral("http://localhost:1234/proxy/api/chat"),
+         QStringLiteral("http://localhost:1234/proxy/v1/chat/completions")},
+    };
+    for (const auto& [endpoint, ollama, openai] : cases) {
+        EXPECT_EQ(OllamaProvider(config_for(endpoint)).address(), ollama);
+        EXPECT_EQ(OpenAICompatibleProvider(config_for(endpoint)).address(), openai);
+    }
+
+    // And on the wire.
+    FakeModelServer server([](const HttpRequest& request) {
+        return request.path == "/api/chat" || request.path == "/v1/chat/completions"
+                   ? HttpResponse{200, "OK", request.path == "/api/chat" ? ollama_answer("ok") : openai_answer("ok"),
+                                  0ms}
+                   : HttpResponse{404, "Not Found", R"({"error":"not found"})", 0ms};
+    });
+    EXPECT_EQ(OllamaProvider(config_for(server.endpoint() + QStringLiteral("///"))).chat(QUESTION),
+              QStringLiteral("ok"));
+    EXPECT_EQ(OpenAICompatibleProvider(config_for(server.endpoint() + QStringLiteral("//"))).chat(QUESTION),
+              QStringLiteral("ok"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/api/chat");
+    EXPECT_EQ(requests[1].path, "/v1/chat/completions");
+}
+
+TEST(OpenAICompatibleProviderTest, SendsModelAndMessagesOnlyAndABearerTokenWhenConfigured) {
+    FakeModelServer server(HttpResponse{200, "OK", openai_answer("Sola gratia."), 0ms});
+
+    OpenAICompatibleProvider keyed(
+        config_for(server.endpoint(), QStringLiteral("local-model"), QStringLiteral("sk-1")));
+    EXPECT_EQ(keyed.chat(QUESTION), QStringLiteral("Sola gratia."));
+    OpenAICompatibleProvider keyless(config_for(server.endpoint(), QStringLiteral("local-model")));
+    EXPECT_EQ(keyless.chat(QUESTION), QStringLiteral("Sola gratia."));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const HttpRequest& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/v1/chat/completions");
+        EXPECT_EQ(request.headers.at("content-type"), "application/json");
+        EXPECT_EQ(request.body, R"({"model":"local-model","messages":[{"role":"user","content":)"
+                                R"("Was lehrt Origenes \u00fcber die Gnade?"}]})");
+    }
+    EXPECT_EQ(requests[0].headers.at("authorization"), "Bearer sk-1");
+    EXPECT_EQ(requests[1].headers.count("authorization"), 0u);
+}
+
+TEST(OpenAICompatibleProviderTest, EmptyChoicesGiveAnEmptyAnswerAndAChoiceWithoutContentFails) {
+    struct Case {
+        std::string body;
+        QString answer;
+        bool fails;
+    };
+    const std::vector<Case> cases{
+        {openai_answer("Credo."), QStringLiteral("Credo."), false},
+        {R"({"id":"chatcmpl-1","object":"chat.completion","choices":[]})", QString(), false},
+        {R"({"id":"chatcmpl-1","object":"chat.completion"})", QString(), false},
+        {R"({"choices":[{"index":0,"message":{"role":"assistant","content":""}}]})", QString(), false},
+        {R"({"choices":[{"index":0,"finish_reason":"stop"}]})", QString(), true},
+        {R"({"choices":[{"index":0,"message":{"role":"assistant"}}]})", QString(), true},
+    };
+    for (const Case& c : cases) {
+        FakeModelServer server(HttpResponse{200, "OK", c.body, 0ms});
+        OpenAICompatibleProvider provider(config_for(server.endpoint()));
+        if (c.fails) {
+            EXPECT_EQ(failure_of([&] { provider.chat(QUESTION); }),
+                      QStringLiteral("The AI provider's answer holds no message content."))
+                << c.body;
+        } else {
+            EXPECT_EQ(provider.chat(QUESTION), c.answer) << c.body;
+        }
+    }
+}
+
+TEST(ProviderFailureTest, HttpErrorStatusesReportTheirReasonPhrase) {
+    const std::vector<HttpResponse> cases{
+        {404, "Not Found", R"({"error":"model \"llama9\" not found, try pulling it first"})", 0ms},
+        {401, "Unauthorized", R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error"}})",
+         0ms},
+        {500, "Internal Server Error", R"({"error":"llama runner process has terminated"})", 0ms},
+    };
+    for (const HttpResponse& response : cases) {
+        FakeModelServer server(response);
+        const QString expected =
+            QStringLiteral("Could not reach the AI provider: ") + QString::fromStdString(response.reason);
+        EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(server.endpoint())).chat(QUESTION); }), expected);
+        EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION); }),
+                  expected);
+    }
+}
+
+TEST(ProviderFailureTest, RefusedConnectionFailsWithCouldNotReach) {
+    const QString endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closed_port());
+    const QString ollama = failure_of([&] { OllamaProvider(config_for(endpoint)).chat(QUESTION); });
+    const QString openai = failure_of([&] { OpenAICompatibleProvider(config_for(endpoint)).chat(QUESTION); });
+    EXPECT_TRUE(ollama.startsWith(QStringLiteral("Could not reach the AI provider: "))) << ollama.toStdString();
+    EXPECT_TRUE(ollama.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << ollama.toStdString();
+    EXPECT_EQ(openai, ollama);
+}
+
+TEST(ProviderFailureTest, ASlowServerTimesOutAfterTheConfiguredTime) {
+    EXPECT_EQ(OllamaProvider(config_for({})).timeout(), std::chrono::milliseconds(120'000));
+
+    FakeModelServer server(HttpResponse{200, "OK", ollama_answer("too late"), 5000ms});
+    OllamaProvider provider(config_for(server.endpoint()));
+    provider.set_timeout(250ms);
+    const auto started = std::chrono::steady_clock::now();
+    const QString message = failure_of([&] { provider.chat(QUESTION); });
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(message.contains(QStringLiteral("timed out"))) << message.toStdString();
+    // The call gave up on its own rather than waiting for the server's late answer.
+    EXPECT_LT(waited, 4000ms);
+}
+
+TEST(ProviderFailureTest, ABodyThatIsNotJsonFailsWithTheParserMessage) {
+    FakeModelServer server(HttpResponse{200, "OK", "<html><body>LM Studio</body></html>", 0ms});
+    const QString message = failure_of([&] { OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The AI provider's answer is not valid JSON: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("parse error"))) << message.toStdString();
+}
+
+TEST(ProviderThreadTest, ChatWorksOnThreadsWithoutARunningEventLoop) {
+    FakeModelServer server([](const HttpRequest& request) {
+        return HttpResponse{200, "OK", request.path == "/api/chat" ? ollama_answer("Ja.") : openai_answer("Yes."),
+                            50ms};
+    });
+    QString from_std_thread;
+    QString from_qthread;
+    QString failure;
+    std::thread plain([&] {
+        try {
+            from_std_thread = OllamaProvider(config_for(server.endpoint())).chat(QUESTION);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    });
+    // A QThread whose run() never calls exec(), as a worker does.
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            from_qthread = OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }));
+    worker->start();
+    plain.join();
+    ASSERT_TRUE(worker->wait(10'000));
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(from_std_thread, QStringLiteral("Ja."));
+    EXPECT_EQ(from_qthread, QStringLiteral("Yes."));
+}
+
+}  // namespace
+}  // namespace quorel
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
