@@ -1,0 +1,103 @@
+#pragma once
+
+// Free of Qt and of the database so that build-time converters can include it.
+#include <array>
+
+namespace quorel {
+
+// One entry of the verse-per-line book-code table: the three-character code and the stored book title.
+struct BibleBook {
+    const char* code;
+    const char* title;
+};
+
+// The book codes of the verse-per-line format, in canonical order; a book's position (1 to 84) is its
+// book_order. The deuterocanonical books stand between Malachi and Matthew.
+inline constexpr std::array<BibleBook, 84> BOOKS = {{
+    {"GEN", "Genesis"},
+    {"EXO", "Exodus"},
+    {"LEV", "Leviticus"},
+    {"NUM", "Numbers"},
+    {"DEU", "Deuteronomy"},
+    {"JOS", "Joshua"},
+    {"JDG", "Judges"},
+    {"RUT", "Ruth"},
+    {"1SA", "1 Samuel"},
+    {"2SA", "2 Samuel"},
+    {"1KI", "1 Kings"},
+    {"2KI", "2 Kings"},
+    {"1CH", "1 Chronicles"},
+    {"2CH", "2 Chronicles"},
+    {"EZR", "Ezra"},
+    {"NEH", "Nehemiah"},
+    {"EST", "Esther"},
+    {"JOB", "Job"},
+    {"PSA", "Psalms"},
+    {"PRO", "Proverbs"},
+    {"ECC", "Ecclesiastes"},
+    {"SOL", "Song of Solomon"},
+    {"ISA", "Isaiah"},
+    {"JER", "Jeremiah"},
+    {"LAM", "Lamentations"},
+    {"EZE", "Ezekiel"},
+    {"DAN", "Daniel"},
+    {"HOS", "Hosea"},
+    {"JOE", "Joel"},
+    {"AMO", "Amos"},
+    {"OBA", "Obadiah"},
+    {"JON", "Jonah"},
+    {"MIC", "Micah"},
+    {"NAH", "Nahum"},
+    {"HAB", "Habakkuk"},
+    {"ZEP", "Zephaniah"},
+    {"HAG", "Haggai"},
+    {"ZEC", "Zechariah"},
+    {"MAL", "Malachi"},
+    {"TOB", "Tobit"},
+    {"JDT", "Judith"},
+    {"ESG", "Greek Esther"},
+    {"WIS", "Wisdom"},
+    {"SIR", "Sirach"},
+    {"BAR", "Baruch"},
+    {"PRA", "Prayer of Azariah"},
+    {"SUS", "Susanna"},
+    {"BEL", "Bel and the Dragon"},
+    {"1MA", "1 Maccabees"},
+    {"2MA", "2 Maccabees"},
+    {"1ES", "1 Esdras"},
+    {"PRM", "Prayer of Manasseh"},
+    {"PSX", "Psalm 151"},
+    {"3MA", "3 Maccabees"},
+    {"4ES", "2 Esdras"},
+    {"4MA", "4 Maccabees"},
+    {"DNG", "Greek Daniel"},
+    {"MAT", "Matthew"},
+    {"MAR", "Mark"},
+    {"LUK", "Luke"},
+    {"JOH", "John"},
+    {"ACT", "Acts"},
+    {"ROM", "Romans"},
+    {"1CO", "1 Corinthians"},
+    {"2CO", "2 Corinthians"},
+    {"GAL", "Galatians"},
+    {"EPH", "Ephesians"},
+    {"PHI", "Philippians"},
+    {"COL", "Colossians"},
+    {"1TH", "1 Thessalonians"},
+    {"2TH", "2 Thessalonians"},
+    {"1TI", "1 Timothy"},
+    {"2TI", "2 Timothy"},
+    {"TIT", "Titus"},
+    {"PHM", "Philemon"},
+    {"HEB", "Hebrews"},
+    {"JAM", "James"},
+    {"1PE", "1 Peter"},
+    {"2PE", "2 Peter"},
+    {"1JO", "1 John"},
+    {"2JO", "2 John"},
+    {"3JO", "3 John"},
+    {"JUD", "Jude"},
+    {"REV", "Revelation"},
+}};
+
+}  // namespace quorel
