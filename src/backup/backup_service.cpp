@@ -101,7 +101,7 @@ void copy_file_atomically(const QString& source, const QString& target) {
 QStringList files_below(const QString& folder) {
     QStringList files;
     const QDir base(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         files.append(base.relativeFilePath(it.next()));
     }
