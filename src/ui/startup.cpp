@@ -4,7 +4,10 @@
 #include "config/app_paths.h"
 #include "config/logging.h"
 #include "config/settings_store.h"
+#include "backup/backup_service.h"
+#include "config/errors.h"
 #include "database/database.h"
+#include "services/library_service.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -51,6 +54,37 @@ std::unique_ptr<QWidget> plain_window() {
     layout->addWidget(new QLabel(QString::fromLatin1(SUBTITLE), window.get()));
     window->resize(960, 640);
     return window;
+}
+
+// A setting read as a whole number: numbers are truncated, digit strings parsed; anything else is an error.
+qint64 whole_number_setting(const SettingsStore& settings, const std::string& key, qint64 fallback) {
+    const ordered_json value = settings.get(key, fallback);
+    if (value.is_number() || value.is_boolean()) {
+        return settings.get_int(key, fallback);
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 number = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok) {
+            return number;
+        }
+    }
+    throw InvalidInput(QStringLiteral("The setting %1 is not a whole number.").arg(QString::fromStdString(key)));
+}
+
+// A setting read as a truth value: empty, zero and null are false.
+bool truth_setting(const SettingsStore& settings, const std::string& key, bool fallback) {
+    const ordered_json value = settings.get(key, fallback);
+    if (value.is_boolean()) {
+        return value.get<bool>();
+    }
+    if (value.is_number()) {
+        return value.get<double>() != 0.0;
+    }
+    if (value.is_string() || value.is_array() || value.is_object()) {
+        return !value.empty() && !(value.is_string() && value.get<std::string>().empty());
+    }
+    return false;
 }
 
 bool starter_recorded(const Database& database) {
@@ -106,9 +140,12 @@ StartedApplication build_application(int& argc, char** argv) {
     // 12: settings.
     started.settings = std::make_unique<SettingsStore>(paths.settings());
     SettingsStore& settings = *started.settings;
-    (void)settings;
 
     // step 13-14: library check and scheduled backup.
+    LibraryService(database, *started.paths).mark_missing_files();
+    BackupService(paths).run_scheduled(settings.get_string("automatic_backup_frequency", QStringLiteral("weekly")),
+                                       static_cast<int>(whole_number_setting(settings, "backup_retention", 10)),
+                                       truth_setting(settings, "include_managed_documents", false));
     // end step 13-14
 
     // step 15-17: theme and main window.
