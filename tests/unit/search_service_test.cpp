@@ -1,0 +1,282 @@
+#include "services/search_service.h"
+
+#include <gtest/gtest.h>
+
+#include "config/errors.h"
+#include "services/library_service.h"
+#include "services/note_service.h"
+#include "temp_library.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace quorel;
+using quorel::testing::TempLibrary;
+
+namespace {
+
+QStringList history(TempLibrary& library) {
+    QStringList queries;
+    for (const Row& row : library.db().query("SELECT query FROM search_history ORDER BY id")) {
+        queries.append(row.text("query"));
+    }
+    return queries;
+}
+
+void add_index_row(TempLibrary& library, const QString& type, qint64 id, const QString& title, const QVariant& author,
+                   const QString& body, const QString& tags = {}) {
+    library.db().execute(
+        "INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {type, id, title, author, body, tags, QString()});
+}
+
+QStringList hit_keys(const QList<SearchResult>& hits) {
+    QStringList keys;
+    for (const SearchResult& hit : hits) {
+        keys.append(hit.entity_type + ':' + QString::number(hit.entity_id));
+    }
+    return keys;
+}
+
+}  // namespace
+
+TEST(NormalizeFtsQueryTest, Examples) {
+    const std::pair<QString, QString> cases[] = {
+        {"grace of God", "\"grace\" AND \"of\" AND \"God\""},
+        {"Augustine's City", "\"Augustine's\" AND \"City\""},
+        {"co-eternal", "\"co-eternal\""},
+        {"!!!", ""},
+        {"", ""},
+        {" \t\n ", ""},
+        {"  faith, hope; love.  ", "\"faith\" AND \"hope\" AND \"love\""},
+        {"android notes", "\"android\" AND \"notes\""},
+        {"snake_case 42", "\"snake_case\" AND \"42\""},
+        {QString::fromUtf8("Orig\xC3\xA8ne λόγος"), QString::fromUtf8("\"Orig\xC3\xA8ne\" AND \"λόγος\"")},
+        {QString::fromUtf8("Orige\xCC\x80ne"), QString::fromUtf8("\"Orige\xCC\x80ne\"")},  // decomposed accent
+        // FTS5 syntax passes through, trimmed.
+        {"  faith and works ", "faith and works"},
+        {"Faith, Hope and Love", "Faith, Hope and Love"},
+        {"grace Or nature", "grace Or nature"},
+        {"NOT", "NOT"},
+        {"(not-so)", "(not-so)"},
+        {"\"city of god\"", "\"city of god\""},
+        {"say \"hi", "say \"hi"},
+    };
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(normalize_fts_query(query), expected) << query.toStdString();
+    }
+}
+
+TEST(SearchServiceTest, FindsWithoutDiacriticsAndRecordsHistoryOnlyOnSuccess) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    const NoteService notes(library.db());
+    const qint64 accented = notes.create(QString::fromUtf8("Orig\xC3\xA8ne"), "On first principles");
+    const qint64 plain = notes.create("Other", "Origene of Alexandria taught there");
+
+    EXPECT_EQ(search.search("origene").size(), 2);
+    EXPECT_EQ(search.search(QString::fromUtf8("  ORIG\xC3\x88NE ")).size(), 2);
+    EXPECT_EQ(search.search("principles").at(0).entity_id, accented);
+
+    const QList<SearchResult> hits = search.search("taught");
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].entity_id, plain);
+    EXPECT_EQ(hits[0].entity_type, "note");
+    EXPECT_FALSE(hits[0].author.has_value());  // note rows hold NULL until a rebuild
+    EXPECT_FALSE(hits[0].location.has_value());
+    EXPECT_LT(hits[0].rank, 0.0);
+
+    EXPECT_TRUE(search.search("!!!").isEmpty());
+    EXPECT_TRUE(search.search("   ").isEmpty());
+    EXPECT_EQ(history(library),
+              QStringList({"origene", QString::fromUtf8("  ORIG\xC3\x88NE "), "principles", "taught"}));
+
+    library.db().rebuild_search_index();
+    const SearchResult rebuilt = search.search("taught").at(0);
+    EXPECT_EQ(rebuilt.author, QString(""));
+    EXPECT_EQ(rebuilt.location, QString(""));
+}
+
+TEST(SearchServiceTest, QueriesFts5CannotParseFailAndRecordNothing) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    add_index_row(library, "note", 1, "faith", QString(), "faith hope and love and works");
+    const QString failing[] = {"Faith, Hope and Love", "OR", "faith AND", "say \"hi", "co-eternal and more"};
+    for (const QString& query : failing) {
+        try {
+            search.search(query);
+            ADD_FAILURE() << "accepted: " << query.toStdString();
+        } catch (const InvalidInput& error) {
+            EXPECT_FALSE(error.message().isEmpty()) << query.toStdString();
+        }
+    }
+    EXPECT_TRUE(history(library).isEmpty());
+
+    // Pass-through keeps FTS5's meaning: lower-case "and" is a word that must occur too.
+    EXPECT_EQ(search.search("faith and works").size(), 1);
+    EXPECT_EQ(search.search("faith works").size(), 1);
+    EXPECT_TRUE(search.search("faith and absent").isEmpty());
+    EXPECT_EQ(search.search("absent OR works").size(), 1);
+    EXPECT_EQ(history(library).size(), 4);
+}
+
+TEST(SearchServiceTest, RanksWithWeightedBm25AndMarksSnippets) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    QString long_body;
+    for (int i = 0; i < 60; ++i) {
+        long_body += QStringLiteral("word%1 ").arg(i);
+    }
+    long_body += "grace abounding " + long_body;
+    add_index_row(library, "document", 1, "Sermons", "Anon", long_body);
+    add_index_row(library, "document", 2, "Grace", "Anon", "grace upon grace, grace alone");
+    add_index_row(library, "fathers", 3, "Letters", "Grace", "no match in the body");
+    add_index_row(library, "note", 4, "Unrelated", QString(), "nothing here");
+
+    const QList<SearchResult> hits = search.search("grace");
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[0].entity_id, 2);
+    for (int i = 1; i < hits.size(); ++i) {
+        EXPECT_LE(hits[i - 1].rank, hits[i].rank);
+    }
+    // The rank is FTS5's BM25 with the weights 4, 2, 1, 0.5, best (smallest) first.
+    const Rows reference = library.db().query(
+        "SELECT entity_id, bm25(search_index, 4.0, 2.0, 1.0, 0.5) AS score FROM search_index "
+        "WHERE search_index MATCH '\"grace\"' ORDER BY score");
+    ASSERT_EQ(reference.size(), hits.size());
+    for (int i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].entity_id, reference[i].integer("entity_id"));
+        EXPECT_DOUBLE_EQ(hits[i].rank, reference[i].real("score"));
+    }
+
+    const SearchResult& sermon = hits[hit_keys(hits).indexOf("document:1")];
+    EXPECT_TRUE(sermon.snippet.contains("<mark>grace</mark> abounding")) << sermon.snippet.toStdString();
+    EXPECT_TRUE(sermon.snippet.startsWith(QString::fromUtf8(" … "))) << sermon.snippet.toStdString();
+    EXPECT_TRUE(sermon.snippet.endsWith(QString::fromUtf8(" … "))) << sermon.snippet.toStdString();
+    const QString inner = sermon.snippet.mid(3, sermon.snippet.size() - 6);
+    EXPECT_EQ(inner.split(' ', Qt::SkipEmptyParts).size(), 24) << inner.toStdString();
+    EXPECT_EQ(hits[0].snippet, "<mark>grace</mark> upon <mark>grace</mark>, <mark>grace</mark> alone");
+    // An author-only match still finds the row; its snippet is the unmarked body.
+    EXPECT_EQ(hits[hit_keys(hits).indexOf("fathers:3")].snippet, "no match in the body");
+}
+
+TEST(SearchServiceTest, FiltersByTypeAndPages) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    for (int i = 1; i <= 5; ++i) {
+        add_index_row(library, i % 2 ? "note" : "document", i, QStringLiteral("t%1").arg(i), QString(),
+                      QString("creed ").repeated(i) + "tail");
+    }
+    EXPECT_EQ(hit_keys(search.search("creed", QString("document"))), QStringList({"document:4", "document:2"}));
+    EXPECT_EQ(search.search("creed", QString("")).size(), 5);
+    EXPECT_EQ(search.search("creed", std::nullopt).size(), 5);
+    const QStringList all = hit_keys(search.search("creed"));
+    EXPECT_EQ(hit_keys(search.search("creed", std::nullopt, 2, 1)), all.mid(1, 2));
+    EXPECT_TRUE(search.search("creed", std::nullopt, 10, 5).isEmpty());
+}
+
+TEST(SearchServiceTest, SavesSearches) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    const qint64 id = search.save_search("Trinity", "trinity AND person");
+    const Row row = *library.db().one("SELECT * FROM saved_searches WHERE id = ?", {id});
+    EXPECT_EQ(row.text("name"), "Trinity");
+    EXPECT_EQ(row.text("query"), "trinity AND person");
+    EXPECT_EQ(row.text("filters_json"), "{}");
+}
+
+TEST(RebuildSearchIndexTest, ReproducesTheReferenceMappingInOrder) {
+    TempLibrary library;
+    Database& db = library.db();
+    const LibraryService documents(db, library.paths());
+    const NoteService notes(db);
+    const qint64 doc =
+        documents
+            .import_document(library.write_file("Against Heresies.txt", "Irenaeus wrote against the gnostics"), false,
+                             "heresy")
+            .id;
+    const qint64 note = notes.create("Irenaeus", "Bishop of Lyon");
+    db.execute("INSERT INTO projects (title, description, tags) VALUES ('Thesis', 'On Irenaeus', 'phd')");
+    db.execute(
+        "INSERT INTO courses (code, title, description, term, learning_outcomes, final_project) VALUES "
+        "('HT101', 'Early Church', 'Survey', 'Fall', 'Know the fathers', 'Essay')");
+    db.execute(
+        "INSERT INTO reading_resources (slug, author, title, edition_note, license_note, topics, access_type) VALUES "
+        "('adv-haer', 'Irenaeus', 'Against Heresies', 'ANF 1', 'Public domain', 'gnosticism', 'Free online text')");
+    db.execute("INSERT INTO bible_translations (name, abbreviation) VALUES ('World English Bible', 'WEB')");
+    db.execute(
+        "INSERT INTO bible_verses (translation_id, book, chapter, verse, text) VALUES (1, 'John', 1, 1, "
+        "'In the beginning was the Word')");
+    db.execute(
+        "INSERT INTO fathers_records (author, work, english_translation, theological_topics, location) VALUES "
+        "('Irenaeus', 'Demonstration', 'The glory of God is man alive', 'recapitulation', 'Lyon')");
+    db.execute(
+        "INSERT INTO councils (name, date_text, location, status, major_participants, historical_context) VALUES "
+        "('Nicaea I', '325', 'Nicaea', 'Ecumenical', 'Athanasius', 'Arian controversy')");
+    db.execute(
+        "INSERT INTO timeline_events (title, people, description, category, location) VALUES "
+        "('Martyrdom at Lyon', 'Irenaeus, Pothinus', 'Persecution of 177', 'persecution', 'Lyon')");
+    db.execute(
+        "INSERT INTO map_places (name, latitude, longitude, description, category) VALUES "
+        "('Jerusalem', 31.77, 35.23, 'Holy city', 'City'), ('Rome', 41, 12.5, 'Capital', 'City')");
+    db.execute("INSERT INTO search_index (entity_type, entity_id, title) VALUES ('stale', 99, 'gone')");
+
+    db.rebuild_search_index();
+    const Rows rows =
+        db.query("SELECT entity_type, entity_id, title, author, body, tags, location FROM search_index ORDER BY rowid");
+    QStringList actual;
+    for (const Row& row : rows) {
+        QStringList fields;
+        for (const QVariant& value : row.values()) {
+            fields.append(value.isNull() ? QStringLiteral("NULL") : value.toString());
+        }
+        actual.append(fields.join('|'));
+    }
+    const qint64 chunk = db.one("SELECT id FROM document_chunks WHERE document_id = ?", {doc})->integer("id");
+    const QStringList expected = {
+        QStringLiteral("document|%1|Against Heresies||Irenaeus wrote against the gnostics|heresy|").arg(chunk),
+        QStringLiteral("note|%1|Irenaeus||Bishop of Lyon||").arg(note),
+        "project|1|Thesis||On Irenaeus|phd|",
+        QString::fromUtf8("course|1|HT101 — Early Church||Survey Know the fathers Essay|course, syllabus, historical "
+                          "theology|Fall"),
+        "reading|1|Against Heresies|Irenaeus|ANF 1 Public domain|gnosticism|Free online text",
+        "bible|1|John 1:1|WEB|In the beginning was the Word|Bible|John 1:1",
+        "fathers|1|Demonstration|Irenaeus|The glory of God is man alive|recapitulation|Lyon",
+        "council|1|Nicaea I|Athanasius|Arian controversy|Ecumenical|325",
+        "timeline|1|Martyrdom at Lyon|Irenaeus, Pothinus|Persecution of 177|persecution|Lyon",
+        "map|1|Jerusalem||Holy city|City|31.77,35.23",
+        "map|2|Rome||Capital|City|41.0,12.5",
+    };
+    EXPECT_EQ(actual, expected);
+    for (const Row& row : rows) {
+        EXPECT_EQ(row["entity_id"].typeId(), QMetaType::LongLong);
+    }
+
+    // One name, many kinds of hit; the type filter narrows to the record.
+    const SearchService search(db);
+    const QStringList kinds = [&] {
+        QStringList types;
+        for (const SearchResult& hit : search.search("irenaeus")) {
+            types.append(hit.entity_type);
+        }
+        types.sort();
+        return types;
+    }();
+    EXPECT_EQ(kinds, QStringList({"document", "fathers", "note", "project", "reading", "timeline"}));
+    EXPECT_EQ(hit_keys(search.search("irenaeus", QString("fathers"))), QStringList({"fathers:1"}));
+    EXPECT_EQ(search.search("nicaea").at(0).location, QString("325"));
+    EXPECT_EQ(search.search("jerusalem").at(0).location, QString("31.77,35.23"));
+}
+
+TEST(RebuildSearchIndexTest, AFailureLeavesThePreviousIndex) {
+    TempLibrary library;
+    Database& db = library.db();
+    NoteService(db).create("Kept", "old index row");
+    db.execute("INSERT INTO search_index (entity_type, entity_id, title) VALUES ('stale', 7, 'still here')");
+    db.execute("DROP TABLE map_places");  // the last step of the rebuild now fails
+    EXPECT_ANY_THROW(db.rebuild_search_index());
+    EXPECT_EQ(db.query("SELECT entity_type FROM search_index ORDER BY rowid").size(), 2);
+    EXPECT_EQ(db.one("SELECT title FROM search_index WHERE entity_type = 'stale'")->text("title"), "still here");
+}
