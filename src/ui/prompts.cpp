@@ -71,8 +71,7 @@ QString Prompts::open_file(QWidget* parent, const QString& caption, const QStrin
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QStringList Prompts::open_files(QWidget* parent, const QString& caption, const QString& folder,
-                                const QString& filter) {
+QStringList Prompts::open_files(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
     if (auto answer = scripted_answer(Kind::OpenFiles, caption, folder)) {
         return answer->toStringList();
     }

@@ -46,8 +46,8 @@ AboutDialog::AboutDialog(const QString& version, const QString& data_root, QWidg
     layout->addLayout(top);
 
     layout->addWidget(label(QStringLiteral("Version %1").arg(version), QStringLiteral("Muted"), true));
-    layout->addWidget(
-        label(QStringLiteral("Offline-first. No telemetry. Your research remains yours."), QStringLiteral("Muted"), true));
+    layout->addWidget(label(QStringLiteral("Offline-first. No telemetry. Your research remains yours."),
+                            QStringLiteral("Muted"), true));
     layout->addWidget(label(QStringLiteral("Data folder: %1").arg(data_root), QStringLiteral("Muted"), true));
 
     auto* links = new QHBoxLayout();

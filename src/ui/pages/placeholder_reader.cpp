@@ -10,21 +10,20 @@
 
 namespace quorel {
 
-PlaceholderReader::PlaceholderReader(Database& database, qint64 document_id, SettingsStore& settings,
-                                     QWidget* parent)
+PlaceholderReader::PlaceholderReader(Database& database, qint64 document_id, SettingsStore& settings, QWidget* parent)
     : Page(parent), database_(database), document_id_(document_id) {
     (void)settings;
     setObjectName(QStringLiteral("PlaceholderReader"));
-    const auto document = database_.one(QStringLiteral("SELECT title, author FROM documents WHERE id = ?"),
-                                        {document_id});
+    const auto document =
+        database_.one(QStringLiteral("SELECT title, author FROM documents WHERE id = ?"), {document_id});
     title_ = document ? document->text(QStringLiteral("title")) : QStringLiteral("Document");
     author_ = document ? document->text(QStringLiteral("author")) : QString();
 
     QStringList paragraphs;
-    for (const Row& chunk :
-         database_.query(QStringLiteral("SELECT text FROM document_chunks WHERE document_id = ? ORDER BY chunk_order"),
-                         {document_id})) {
-        paragraphs.append(chunk.text(QStringLiteral("text")));
+    for (const Row& chunk : database_.query(
+             QStringLiteral("SELECT chunk_text FROM document_chunks WHERE document_id = ? ORDER BY chunk_order"),
+             {document_id})) {
+        paragraphs.append(chunk.text(QStringLiteral("chunk_text")));
     }
     chunk_count_ = static_cast<int>(paragraphs.size());
 

@@ -39,8 +39,8 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QFrame(parent) {
     brand_text_layout->setContentsMargins(0, 0, 0, 0);
     brand_text_layout->setSpacing(0);
     brand_text_layout->addWidget(label(QStringLiteral("Quorel Library"), QStringLiteral("Brand")));
-    brand_text_layout->addWidget(label(QStringLiteral("Study the faith. Trace the sources."), QStringLiteral("Subtitle"),
-                                       true));
+    brand_text_layout->addWidget(
+        label(QStringLiteral("Study the faith. Trace the sources."), QStringLiteral("Subtitle"), true));
     brand_row->addWidget(brand_text_, 1);
     layout->addLayout(brand_row);
     layout->addWidget(divider());

@@ -28,8 +28,7 @@ QString failure_message(const std::exception_ptr& error) {
 
 }  // namespace
 
-ImportWorker::ImportWorker(const LibraryService& library, QList<ImportJob> jobs, ImportOptions options,
-                           QObject* parent)
+ImportWorker::ImportWorker(const LibraryService& library, QList<ImportJob> jobs, ImportOptions options, QObject* parent)
     : Worker(parent), library_(library), jobs_(std::move(jobs)), options_(std::move(options)) {}
 
 ImportWorker::~ImportWorker() { finish_before_destruction(); }

@@ -1,0 +1,353 @@
+#include "ui/main_window.h"
+#include "config/settings_store.h"
+#include "services/library_service.h"
+#include "support/temp_library.h"
+#include "ui/components/search_field.h"
+#include "ui/components/toast.h"
+#include "ui/pages/page.h"
+#include "ui/shell/context_panel.h"
+#include "ui/shell/header_bar.h"
+#include "ui/shell/navigation_sidebar.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorel;
+using testing::TempLibrary;
+
+namespace {
+
+QStringList tab_titles(const MainWindow& window) {
+    QStringList titles;
+    for (int i = 0; i < window.tabs->count(); ++i) {
+        titles.append(window.tabs->tabText(i));
+    }
+    return titles;
+}
+
+QString current_title(const MainWindow& window) { return window.tabs->tabText(window.tabs->currentIndex()); }
+
+// A data folder with a settings file holding `values`, and the window over it.
+struct Fixture {
+    explicit Fixture(const ordered_json& values = ordered_json::object()) {
+        settings = std::make_unique<SettingsStore>(library.paths().settings());
+        if (!values.empty()) {
+            settings->update(values);
+        }
+    }
+
+    MainWindow& open() {
+        window = std::make_unique<MainWindow>(library.db(), library.paths(), *settings);
+        return *window;
+    }
+
+    MainWindow& show() {
+        open();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QTest::qWaitForWindowActive(window.get());
+        return *window;
+    }
+
+    // The settings as written to disk.
+    ordered_json saved() { return SettingsStore(library.paths().settings()).as_dict(); }
+
+    qint64 import_text(const QString& name, const QByteArray& text, const QString& title = {}) {
+        const QString path = library.write_file(name, text);
+        LibraryService service(library.db(), library.paths());
+        const qint64 id = service.import_document(path).id;
+        if (!title.isEmpty()) {
+            library.db().execute(QStringLiteral("UPDATE documents SET title = ? WHERE id = ?"), {title, id});
+        }
+        return id;
+    }
+
+    TempLibrary library;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { apply_theme(*qApp, QStringLiteral("dark")); }
+
+    void first_start_defaults() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quorel Library"));
+        QCOMPARE(window.minimumSize(), QSize(1000, 660));
+        QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
+        QVERIFY(!window.context->isHidden());
+        QVERIFY(!window.sidebar->collapsed);
+        QVERIFY(window.sidebar->button(QStringLiteral("Dashboard"))->isChecked());
+        QCOMPARE(window.pages().size(), 18);
+        QCOMPARE(window.pages().first().first, QStringLiteral("Dashboard"));
+        QCOMPARE(window.pages().last().first, QStringLiteral("Settings"));
+        QVERIFY(window.install_status->text().isEmpty());
+        QVERIFY(window.statusBar()->findChildren<QLabel*>().size() >= 2);
+    }
+
+    void tab_restore_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("open tabs, unknown skipped")
+            << R"({"open_tabs": ["Notes", "No Such Page", "Maps"]})" << QStringList{"Notes", "Maps"};
+        QTest::newRow("restore off opens the startup page")
+            << R"({"open_tabs": ["Notes"], "restore_last_session": false})" << QStringList{"Dashboard"};
+        QTest::newRow("startup page used when nothing restored")
+            << R"({"open_tabs": [], "startup_page": "Library"})" << QStringList{"Library"};
+        QTest::newRow("unknown startup page opens nothing")
+            << R"({"open_tabs": ["Nope"], "startup_page": "Nowhere"})" << QStringList{};
+        QTest::newRow("malformed open_tabs ignored") << R"({"open_tabs": "Notes"})" << QStringList{"Dashboard"};
+    }
+
+    void tab_restore() {
+        QFETCH(QString, settings);
+        QFETCH(QStringList, tabs);
+        Fixture fixture(ordered_json::parse(settings.toStdString()));
+        QCOMPARE(tab_titles(fixture.open()), tabs);
+    }
+
+    void opening_a_page_twice_focuses_it() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.open_page(QStringLiteral("Notes"));
+        window.open_page(QStringLiteral("Library"));
+        window.open_page(QStringLiteral("Notes"));
+        QCOMPARE(tab_titles(window), (QStringList{"Dashboard", "Notes", "Library"}));
+        QCOMPARE(current_title(window), QStringLiteral("Notes"));
+        QVERIFY(window.sidebar->button(QStringLiteral("Notes"))->isChecked());
+        window.open_page(QStringLiteral("Not a page"));
+        QCOMPARE(window.tabs->count(), 3);
+        QVERIFY(!window.tabs->tabIcon(1).isNull());
+    }
+
+    void closing_and_reopening_a_page_keeps_the_page() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.open_page(QStringLiteral("Notes"));
+        Page* notes = window.page(QStringLiteral("Notes"));
+        window.close_tab(window.tabs->indexOf(notes));
+        QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.open_page(QStringLiteral("Notes"));
+        QCOMPARE(window.tabs->currentWidget(), notes);
+        window.close_tab(-1);
+        window.close_tab(99);
+        QCOMPARE(window.tabs->count(), 2);
+    }
+
+    void reader_tabs_open_once_and_die_on_close() {
+        Fixture fixture;
+        const qint64 id = fixture.import_text(QStringLiteral("apology.txt"), "First paragraph.\n\nSecond paragraph.",
+                                              QStringLiteral("First Apology"));
+        MainWindow& window = fixture.open();
+        window.open_document(id);
+        window.open_page(QStringLiteral("Dashboard"));
+        window.open_document(id);
+        QCOMPARE(tab_titles(window), (QStringList{"Dashboard", "First Apology"}));
+        QCOMPARE(current_title(window), QStringLiteral("First Apology"));
+        // A reader is no page: no navigation entry is active, and its context fills the panel.
+        for (const QString& name : NAVIGATION) {
+            QVERIFY(!window.sidebar->button(name)->isChecked());
+        }
+        QPointer<QWidget> reader = window.reader(id);
+        QVERIFY(reader != nullptr);
+        window.close_tab(window.tabs->indexOf(reader));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reader.isNull());
+
+        window.open_document(id);
+        QVERIFY(window.reader(id) != nullptr);
+        // A document that is gone still opens a tab titled "Document".
+        window.open_document(999999);
+        QCOMPARE(current_title(window), QStringLiteral("Document"));
+    }
+
+    void ctrl_tab_wraps_both_ways() {
+        Fixture fixture;
+        MainWindow& window = fixture.show();
+        window.open_page(QStringLiteral("Notes"));
+        window.open_page(QStringLiteral("Maps"));
+        QCOMPARE(window.tabs->currentIndex(), 2);
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(window.tabs->currentIndex(), 0);
+        QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(window.tabs->currentIndex(), 2);
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(window.tabs->currentIndex(), 1);
+
+        // Ctrl+W closes the current tab; with no tab left it does nothing.
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        }
+        QCOMPARE(window.tabs->count(), 0);
+        window.next_tab();
+        window.previous_tab();
+        QCOMPARE(window.tabs->currentIndex(), -1);
+    }
+
+    void shortcuts_toggle_panels() {
+        Fixture fixture;
+        MainWindow& window = fixture.show();
+        QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(window.sidebar->collapsed);
+        QVERIFY(fixture.saved()["sidebar_collapsed"] == true);  // saved at once
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(window.context->isHidden());
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window.header->search->hasFocus());
+    }
+
+    void closing_writes_the_layout() {
+        Fixture fixture;
+        MainWindow& window = fixture.show();
+        window.open_page(QStringLiteral("Notes"));
+        window.open_page(QStringLiteral("Maps"));
+        window.tabs->tabBar()->moveTab(2, 0);  // the user rearranged the tabs
+        const qint64 id = fixture.import_text(QStringLiteral("notes.txt"), "Text.", QStringLiteral("Notes"));
+        window.open_document(id);  // a reader titled like a page is not saved as a page
+        QVERIFY(window.close());
+        const ordered_json saved = fixture.saved();
+        QVERIFY(saved["open_tabs"] == (ordered_json{"Maps", "Dashboard", "Notes"}));
+        QVERIFY(saved["right_panel_visible"] == true);
+        QVERIFY(saved["sidebar_collapsed"] == false);
+        const int left = saved["left_panel_width"].get<int>();
+        QVERIFY2(left > 70 && left <= 320, std::to_string(left).c_str());
+        QVERIFY(saved["right_panel_width"].get<int>() > 70);
+    }
+
+    void closing_collapsed_and_hidden_saves_fallback_widths() {
+        Fixture fixture;
+        MainWindow& window = fixture.show();
+        window.toggle_sidebar();
+        window.toggle_context_panel();
+        QVERIFY(window.close());
+        const ordered_json saved = fixture.saved();
+        QVERIFY(saved["left_panel_width"] == 218);
+        QVERIFY(saved["right_panel_width"] == 300);
+        QVERIFY(saved["right_panel_visible"] == false);
+        QVERIFY(saved["sidebar_collapsed"] == true);
+
+        // The next window starts collapsed, with the panel hidden.
+        SettingsStore reread(fixture.library.paths().settings());
+        MainWindow again(fixture.library.db(), fixture.library.paths(), reread);
+        QVERIFY(again.sidebar->collapsed);
+        QVERIFY(again.context->isHidden());
+    }
+
+    void search_hits_are_routed() {
+        Fixture fixture;
+        const qint64 id = fixture.import_text(QStringLiteral("city.txt"), "The city of God.", QStringLiteral("City"));
+        const qint64 chunk = fixture.library.db()
+                                 .one(QStringLiteral("SELECT id FROM document_chunks WHERE document_id = ?"), {id})
+                                 ->integer(QStringLiteral("id"));
+        MainWindow& window = fixture.open();
+        window.open_search_result(QStringLiteral("document"), chunk + 1000);
+        QCOMPARE(window.tabs->count(), 1);
+        window.open_search_result(QStringLiteral("document"), chunk, QStringLiteral("3"));
+        QCOMPARE(current_title(window), QStringLiteral("City"));
+        window.open_search_result(QStringLiteral("council"), 1);
+        QCOMPARE(current_title(window), QStringLiteral("Councils"));
+        window.open_search_result(QStringLiteral("reading"), 1);
+        QCOMPARE(current_title(window), QStringLiteral("Courses"));
+        window.open_search_result(QStringLiteral("unknown"), 1);
+        QCOMPARE(current_title(window), QStringLiteral("Courses"));
+    }
+
+    void global_search_ignores_blank_queries() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.header->search->setText(QStringLiteral("    "));
+        QTest::keyClick(window.header->search, Qt::Key_Return);
+        QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
+        window.run_global_search(QStringLiteral("grace"));
+        QCOMPARE(current_title(window), QStringLiteral("Search"));
+    }
+
+    void user_guide_command() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.open_user_guide();
+        QCOMPARE(window.toasts->active().size(), 1);
+        QCOMPARE(window.toasts->active().first()->message(),
+                 QStringLiteral("The user guide is still being installed \u2014 try again in a moment."));
+        QCOMPARE(window.toasts->active().first()->tone(), QStringLiteral("info"));
+
+        fixture.import_text(QStringLiteral("guide.txt"), "How to use it.", QStringLiteral("Quorel Library User Guide"));
+        window.open_user_guide();
+        QCOMPARE(current_title(window), QStringLiteral("Quorel Library User Guide"));
+    }
+
+    void palette_entries_in_order() {
+        Fixture fixture;
+        fixture.import_text(QStringLiteral("a.txt"), "Alpha.", QStringLiteral("Alpha"));
+        fixture.import_text(QStringLiteral("b.txt"), "Beta.", QStringLiteral("Beta"));
+        MainWindow& window = fixture.open();
+        const QList<PaletteEntry> entries = window.palette_entries();
+        QCOMPARE(entries.size(), 18 + 10 + 2);
+        QCOMPARE(entries[0].title, QStringLiteral("Dashboard"));
+        QCOMPARE(entries[0].group, QStringLiteral("Navigate"));
+        QCOMPARE(entries[0].icon, QStringLiteral("dashboard"));
+        QCOMPARE(entries[17].title, QStringLiteral("Settings"));
+        QCOMPARE(entries[18].title, QStringLiteral("Open the user guide"));
+        QCOMPARE(entries[27].title, QStringLiteral("Support Quorel Library"));
+        QCOMPARE(entries[28].title, QStringLiteral("Beta"));  // newest first
+        QCOMPARE(entries[28].subtitle, QStringLiteral("Document"));
+        QCOMPARE(entries[28].group, QStringLiteral("Document"));
+
+        entries[10].callback();  // Maps
+        QCOMPARE(current_title(window), QStringLiteral("Maps"));
+        entries[29].callback();  // Alpha
+        QCOMPARE(current_title(window), QStringLiteral("Alpha"));
+    }
+
+    void theme_switch_goes_through_every_step() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.open_page(QStringLiteral("Notes"));
+        ContextPayload payload;
+        payload.title = QStringLiteral("Something");
+        window.context->set_context(payload);
+
+        window.toggle_theme();
+        QVERIFY(fixture.saved()["theme"] == "light");
+        QVERIFY(!quorel::palette().is_dark());
+        QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("moon"));
+        QVERIFY(window.sidebar->button(QStringLiteral("Notes"))->isChecked());
+        QVERIFY(window.context->body_widget()->findChildren<QLabel*>().size() == 2);  // the empty state again
+
+        window.toggle_theme();
+        QVERIFY(fixture.saved()["theme"] == "dark");
+        QVERIFY(quorel::palette().is_dark());
+        QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("sun"));
+    }
+
+    void install_status_text_cuts_long_titles() {
+        const QString sixty(60, QLatin1Char('a'));
+        const QString sixty_one(61, QLatin1Char('b'));
+        QCOMPARE(MainWindow::install_status_text(2, 9, sixty),
+                 QStringLiteral("Installing bundled library 2/9: ") + sixty + QStringLiteral("  "));
+        QCOMPARE(MainWindow::install_status_text(3, 9, sixty_one), QStringLiteral("Installing bundled library 3/9: ") +
+                                                                       QString(57, QLatin1Char('b')) +
+                                                                       QStringLiteral("\u2026  "));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

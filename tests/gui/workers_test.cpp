@@ -1,0 +1,221 @@
+#include "services/library_service.h"
+#include "services/starter_library_service.h"
+#include "support/temp_library.h"
+#include "ui/workers/import_worker.h"
+#include "ui/workers/starter_content_worker.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorel;
+using testing::TempLibrary;
+
+namespace {
+
+struct FileResult {
+    qint64 job_id;
+    bool succeeded;
+    QString message;
+};
+
+// Collects a worker's reports on the interface thread, where queued signals arrive.
+struct ImportReport : QObject {
+    explicit ImportReport(ImportWorker& worker) {
+        connect(&worker, &ImportWorker::progress, this, [this](int index, int, const QString& name) {
+            progress.append({index, name});
+        });
+        connect(&worker, &ImportWorker::file_finished, this, [this](qint64 id, bool ok, const QString& message) {
+            files.append({id, ok, message});
+        });
+        connect(&worker, &ImportWorker::finished_all, this, [this](int ok, int failed) {
+            succeeded = ok;
+            this->failed = failed;
+            done = true;
+        });
+    }
+    QList<QPair<int, QString>> progress;
+    QList<FileResult> files;
+    int succeeded = -1;
+    int failed = -1;
+    bool done = false;
+};
+
+QList<ImportJob> text_jobs(TempLibrary& library, int count) {
+    QList<ImportJob> jobs;
+    for (int i = 1; i <= count; ++i) {
+        const QString path = library.write_file(QStringLiteral("in/file%1.txt").arg(i),
+                                                QStringLiteral("Distinct text number %1.").arg(i).toUtf8());
+        jobs.append({100 + i, path});
+    }
+    return jobs;
+}
+
+}  // namespace
+
+class WorkersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void import_run_reports_every_file() {
+        TempLibrary library;
+        LibraryService service(library.db(), library.paths());
+        ImportWorker worker(service, text_jobs(library, 3), {false, QStringLiteral("patristics"), QString()});
+        ImportReport report(worker);
+        worker.start();
+        QTRY_VERIFY(report.done);
+        QCOMPARE(report.succeeded, 3);
+        QCOMPARE(report.failed, 0);
+        QCOMPARE(report.progress.size(), 3);
+        QCOMPARE(report.progress[0], qMakePair(1, QStringLiteral("file1.txt")));
+        QCOMPARE(report.files[2].job_id, 103);
+        QVERIFY(report.files[2].succeeded);
+        QVERIFY(!report.files[2].message.isEmpty());  // the title when there are no warnings
+        const Rows rows = library.db().query(QStringLiteral("SELECT tags FROM documents"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].text(QStringLiteral("tags")), QStringLiteral("patristics"));
+    }
+
+    void cancelling_during_the_second_file_finishes_it_and_reports_the_rest() {
+        TempLibrary library;
+        LibraryService service(library.db(), library.paths());
+        ImportWorker worker(service, text_jobs(library, 5));
+        // Cancel from the worker's own thread just as the second file starts: deterministic timing.
+        connect(
+            &worker, &ImportWorker::progress, &worker,
+            [&worker](int index, int, const QString&) {
+                if (index == 2) {
+                    worker.cancel();
+                }
+            },
+            Qt::DirectConnection);
+        ImportReport report(worker);
+        worker.start();
+        QTRY_VERIFY(report.done);
+        QCOMPARE(report.succeeded, 2);
+        QCOMPARE(report.failed, 3);
+        QCOMPARE(report.progress.size(), 2);
+        QCOMPARE(report.files.size(), 5);
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(report.files[i].message, QStringLiteral("Cancelled before import"));
+            QVERIFY(!report.files[i].succeeded);
+        }
+        // The second file is in the library whole: its row, its chunks and their index rows.
+        QCOMPARE(library.db().query(QStringLiteral("SELECT id FROM documents")).size(), 2);
+        QCOMPARE(library.db()
+                     .one(QStringLiteral("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'document'"))
+                     ->integer(QStringLiteral("n")),
+                 library.db()
+                     .one(QStringLiteral("SELECT COUNT(*) AS n FROM document_chunks"))
+                     ->integer(QStringLiteral("n")));
+    }
+
+    void a_run_where_every_file_fails_still_finishes() {
+        TempLibrary library;
+        LibraryService service(library.db(), library.paths());
+        const QString present = library.write_file(QStringLiteral("once.txt"), "Only once.");
+        service.import_document(present);
+        const QString missing = library.path(QStringLiteral("missing.txt"));
+        ImportWorker worker(service, {{1, missing}, {2, present}});
+        ImportReport report(worker);
+        worker.start();
+        QTRY_VERIFY(report.done);
+        QCOMPARE(report.succeeded, 0);
+        QCOMPARE(report.failed, 2);
+        QVERIFY(report.files[0].message.startsWith(QStringLiteral("File not found: ")));
+        QVERIFY(report.files[1].message.startsWith(QStringLiteral("Already imported as \u201C")));
+    }
+
+    void a_worker_destroyed_while_running_waits_for_its_file() {
+        TempLibrary library;
+        LibraryService service(library.db(), library.paths());
+        {
+            ImportWorker worker(service, text_jobs(library, 5));
+            worker.start();
+        }  // the destructor cancels and waits: no crash, no half-imported document
+        const qint64 documents =
+            library.db().one(QStringLiteral("SELECT COUNT(*) AS n FROM documents"))->integer(QStringLiteral("n"));
+        QVERIFY(documents <= 5);
+        QCOMPARE(library.db()
+                     .one(QStringLiteral("SELECT COUNT(*) AS n FROM documents WHERE indexing_status <> 'complete'"))
+                     ->integer(QStringLiteral("n")),
+                 0);
+    }
+
+    void stop_cancels_and_reports_whether_the_thread_ended() {
+        TempLibrary library;
+        LibraryService service(library.db(), library.paths());
+        ImportWorker worker(service, text_jobs(library, 2));
+        QVERIFY(worker.stop(10));  // never started: ends at once
+        QVERIFY(worker.is_cancelled());
+        ImportReport report(worker);
+        worker.start();
+        QTRY_VERIFY(report.done);
+        QCOMPARE(report.failed, 2);  // cancelled before the run: every job reported as cancelled
+    }
+
+    void bundled_run_with_nothing_missing() {
+        TempLibrary library;
+        QDir().mkpath(library.path(QStringLiteral("resources/starter")));
+        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
+        StarterContentWorker worker(starter);
+        QSignalSpy progress(&worker, &StarterContentWorker::progress);
+        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
+        worker.start();
+        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(finished.first().first().toInt(), 0);
+    }
+
+    void bundled_run_with_a_broken_list_counts_zero() {
+        TempLibrary library;
+        library.write_file(QStringLiteral("resources/starter/bundled_documents.json"), "{ not json");
+        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
+        StarterContentWorker worker(starter);
+        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
+        worker.start();
+        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
+        QCOMPARE(finished.first().first().toInt(), 0);
+    }
+
+    void bundled_run_reports_titles_and_skips_what_it_cannot_install() {
+        TempLibrary library;
+        library.write_file(QStringLiteral("resources/starter/one.txt"), "One bundled text.");
+        library.write_file(QStringLiteral("resources/starter/two.txt"), "Another bundled text.");
+        library.write_file(QStringLiteral("resources/starter/bundled_documents.json"),
+                           R"({"documents": [{"file": "one.txt", "title": "The First"}, {"file": "two.txt"}]})");
+        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
+        StarterContentWorker worker(starter);
+        QSignalSpy progress(&worker, &StarterContentWorker::progress);
+        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
+        worker.start();
+        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
+        QCOMPARE(progress.count(), 2);
+        QCOMPARE(progress[0][2].toString(), QStringLiteral("The First"));
+        QCOMPARE(progress[1][2].toString(), QStringLiteral("two.txt"));
+        QCOMPARE(progress[1][0].toInt(), 2);
+        QCOMPARE(progress[1][1].toInt(), 2);
+        // The collection is not recorded as installed here, so nothing is imported.
+        QCOMPARE(finished.first().first().toInt(), 0);
+
+        // Once it is, both texts are imported; the next run finds nothing missing and reports no progress.
+        library.db().execute(QStringLiteral("INSERT INTO app_meta (key, value) VALUES (?, ?)"),
+                             {STARTER_KEY, QStringLiteral(R"({"documents": []})")});
+        StarterContentWorker second(starter);
+        QSignalSpy second_finished(&second, &StarterContentWorker::finished_installing);
+        second.start();
+        QVERIFY(second.wait(5000));
+        QCOMPARE(second_finished.first().first().toInt(), 2);
+
+        StarterContentWorker third(starter);
+        QSignalSpy third_progress(&third, &StarterContentWorker::progress);
+        QSignalSpy third_finished(&third, &StarterContentWorker::finished_installing);
+        third.start();
+        QVERIFY(third.wait(5000));
+        QCOMPARE(third_progress.count(), 0);
+        QCOMPARE(third_finished.first().first().toInt(), 0);
+    }
+};
+
+QTEST_MAIN(WorkersTest)
+#include "workers_test.moc"
