@@ -21,6 +21,8 @@ void RingProgress::set_progress(int value, int maximum) {
     update();
 }
 
+QSize RingProgress::sizeHint() const { return QSize(118, caption_.isEmpty() ? 118 : 136); }
+
 double RingProgress::fraction() const { return maximum_ == 0 ? 0.0 : double(value_) / double(maximum_); }
 
 QString RingProgress::percent_text() const {

@@ -23,6 +23,9 @@ public:
     QString percent_text() const;
     QString caption() const { return caption_; }
 
+    // Square without a caption; with one, tall enough that the caption strip clears the ring.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
