@@ -41,6 +41,9 @@ public:
     std::chrono::milliseconds timeout() const { return timeout_; }
     void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
+    // The full address that `chat` posts to.
+    virtual QString address() const = 0;
+
     // The model's answer to `messages`. Throws AIProviderError.
     virtual QString chat(const QList<ChatMessage>& messages) const = 0;
 

@@ -9,7 +9,7 @@ class OllamaProvider : public AIProvider {
 public:
     using AIProvider::AIProvider;
 
-    QString address() const { return join_endpoint(QStringLiteral("/api/chat")); }
+    QString address() const override { return join_endpoint(QStringLiteral("/api/chat")); }
     // The text at "message" → "content"; empty when either is missing.
     QString chat(const QList<ChatMessage>& messages) const override;
 };

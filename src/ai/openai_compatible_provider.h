@@ -10,7 +10,7 @@ class OpenAICompatibleProvider : public AIProvider {
 public:
     using AIProvider::AIProvider;
 
-    QString address() const { return join_endpoint(QStringLiteral("/v1/chat/completions")); }
+    QString address() const override { return join_endpoint(QStringLiteral("/v1/chat/completions")); }
     // The text at "choices"[0] → "message" → "content"; empty when "choices" is absent or empty.
     // A first choice without a message content is a failure.
     QString chat(const QList<ChatMessage>& messages) const override;

@@ -1,6 +1,7 @@
 #include "ai/ai_provider.h"
 #include "ai/ollama_provider.h"
 #include "ai/openai_compatible_provider.h"
+#include "ai/provider_factory.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -430,6 +431,33 @@ TEST(ProviderThreadTest, ChatWorksOnThreadsWithoutARunningEventLoop) {
     EXPECT_EQ(failure, QString());
     EXPECT_EQ(from_std_thread, QStringLiteral("Ja."));
     EXPECT_EQ(from_qthread, QStringLiteral("Yes."));
+}
+
+TEST(ProviderFactoryTest, OllamaSpeaksItsOwnProtocolAndOnlyTheThreeLocalNamesAreLocal) {
+    const struct {
+        const char* name;
+        bool remote;
+        const char* path;  // nullptr: no provider
+    } cases[] = {
+        {"None", true, nullptr},
+        {"Ollama", false, "/api/chat"},
+        {"LM Studio", false, "/v1/chat/completions"},
+        {"llama.cpp", false, "/v1/chat/completions"},
+        {"OpenAI-compatible API", true, "/v1/chat/completions"},
+    };
+    for (const auto& c : cases) {
+        const ProviderConfig config =
+            provider_config(QString::fromUtf8(c.name), QStringLiteral("http://h:1/"), QStringLiteral("m"));
+        EXPECT_EQ(config.remote, c.remote) << c.name;
+        EXPECT_TRUE(config.api_key.isEmpty());
+        const std::unique_ptr<AIProvider> provider = make_provider(config);
+        if (!c.path) {
+            EXPECT_EQ(provider, nullptr);
+            continue;
+        }
+        ASSERT_NE(provider, nullptr) << c.name;
+        EXPECT_EQ(provider->address(), QStringLiteral("http://h:1") + QString::fromUtf8(c.path)) << c.name;
+    }
 }
 
 }  // namespace

@@ -321,14 +321,17 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
     const QDir managed(lib_.paths().managed_documents());
     write_bytes(managed.filePath("0123456789ab-Confessions.pdf"), "%PDF-1.7 confessions");
     write_bytes(managed.filePath("course/week 1/notes.txt"), "week one");
+    write_bytes(managed.filePath(QStringLiteral("fedcba012345-Théologie — ΘΕΟΣ.txt")), "logos");
 
     const QString archive = service().create({}, true);
     const QStringList entries = ZipReader(archive).entry_names();
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/0123456789ab-Confessions.pdf")));
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/course/week 1/notes.txt")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/fedcba012345-Théologie — ΘΕΟΣ.txt")));
     EXPECT_TRUE(service().validate(archive)["includes_managed_documents"].get<bool>());
 
     QFile::remove(managed.filePath("course/week 1/notes.txt"));
+    QFile::remove(managed.filePath(QStringLiteral("fedcba012345-Théologie — ΘΕΟΣ.txt")));
     write_bytes(managed.filePath("0123456789ab-Confessions.pdf"), "changed");
     write_bytes(managed.filePath("fedcba987654-Other.epub"), "other");
     now_ += 1s;
@@ -337,6 +340,7 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
     EXPECT_EQ(tree(managed.path()), (QMap<QString, QByteArray>{
                                         {QStringLiteral("0123456789ab-Confessions.pdf"), "%PDF-1.7 confessions"},
                                         {QStringLiteral("course/week 1/notes.txt"), "week one"},
+                                        {QStringLiteral("fedcba012345-Théologie — ΘΕΟΣ.txt"), "logos"},
                                         {QStringLiteral("fedcba987654-Other.epub"), "other"},
                                     }));
     // The safety copy holds no managed documents.

@@ -1,0 +1,27 @@
+#include "ai/provider_factory.h"
+
+#include "ai/ollama_provider.h"
+#include "ai/openai_compatible_provider.h"
+
+namespace quorel {
+
+ProviderConfig provider_config(const QString& name, const QString& endpoint, const QString& model) {
+    ProviderConfig config;
+    config.name = name;
+    config.endpoint = endpoint;
+    config.model = model;
+    config.remote = !is_local_provider(name);
+    return config;
+}
+
+std::unique_ptr<AIProvider> make_provider(const ProviderConfig& config) {
+    if (config.name == QLatin1String("None")) {
+        return nullptr;
+    }
+    if (config.name == QLatin1String("Ollama")) {
+        return std::make_unique<OllamaProvider>(config);
+    }
+    return std::make_unique<OpenAICompatibleProvider>(config);
+}
+
+}  // namespace quorel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ai/ai_provider.h"
+#include "ai/provider_config.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorel {
+
+// Provider names as offered on the Settings page; "None" means that nothing is ever sent.
+inline const QStringList PROVIDER_NAMES = {QStringLiteral("None"), QStringLiteral("Ollama"),
+                                           QStringLiteral("LM Studio"), QStringLiteral("llama.cpp"),
+                                           QStringLiteral("OpenAI-compatible API")};
+// The providers that run on the user's machine; every other name except "None" is remote.
+inline const QStringList LOCAL_PROVIDERS = {QStringLiteral("Ollama"), QStringLiteral("LM Studio"),
+                                            QStringLiteral("llama.cpp")};
+
+inline bool is_local_provider(const QString& name) { return LOCAL_PROVIDERS.contains(name); }
+
+// A configuration for the named provider (no key; `remote` unless the name is a local provider).
+ProviderConfig provider_config(const QString& name, const QString& endpoint, const QString& model);
+
+// "Ollama" speaks the Ollama protocol, every other provider the OpenAI-compatible one. Null for "None".
+std::unique_ptr<AIProvider> make_provider(const ProviderConfig& config);
+
+}  // namespace quorel
