@@ -8,7 +8,7 @@
 
 namespace quorel {
 
-// The optional values of a new quotation (use designated initializers: {.author = "Augustine"}).
+// The optional values of a new quotation; set the members that differ from the defaults.
 struct QuotationOptions {
     QString quotation_type = QStringLiteral("Exact quotation");
     QString author;

@@ -8,6 +8,13 @@
 namespace quorel {
 namespace {
 
+QuotationOptions options(const QString& type, const QString& status) {
+    QuotationOptions result;
+    result.quotation_type = type;
+    result.status = status;
+    return result;
+}
+
 template <typename Call>
 QString failure_of(Call&& call) {
     try {
@@ -80,26 +87,25 @@ TEST(QuotationService, ValidatesTypeAndStatus) {
     testing::TempLibrary library;
     QuotationService quotations(library.db());
     EXPECT_EQ(failure_of([&] { quotations.create(" \n "); }), "Quotation text is required.");
-    EXPECT_EQ(failure_of([&] { quotations.create("text", {.quotation_type = "Quote"}); }),
+    EXPECT_EQ(failure_of([&] { quotations.create("text", options("Quote", "Unverified")); }),
               "Invalid quotation type or verification status.");
-    EXPECT_EQ(failure_of([&] { quotations.create("text", {.status = "Checked"}); }),
+    EXPECT_EQ(failure_of([&] { quotations.create("text", options("Exact quotation", "Checked")); }),
               "Invalid quotation type or verification status.");
     EXPECT_TRUE(quotations.list().isEmpty());
 
-    const qint64 id =
-        quotations.create("Generated summary", {.quotation_type = "AI-generated wording", .status = "Unverified"});
+    const qint64 id = quotations.create("Generated summary", options("AI-generated wording", "Unverified"));
     EXPECT_EQ(quotations.list().first().integer("id"), id);
 }
 
 TEST(QuotationService, StoresTrimmedTextAndOtherValuesAsGiven) {
     testing::TempLibrary library;
     QuotationService quotations(library.db());
-    const qint64 first =
-        quotations.create("  Our heart is restless until it rests in you.  ", {.author = "Augustine",
-                                                                               .work = "Confessions",
-                                                                               .page_section = "1.1",
-                                                                               .status = "Verified in source",
-                                                                               .notes = "  keep the blanks "});
+    QuotationOptions verified = options("Exact quotation", "Verified in source");
+    verified.author = "Augustine";
+    verified.work = "Confessions";
+    verified.page_section = "1.1";
+    verified.notes = "  keep the blanks ";
+    const qint64 first = quotations.create("  Our heart is restless until it rests in you.  ", verified);
     const qint64 second = quotations.create("Plain");
     const Rows rows = quotations.list();
     ASSERT_EQ(rows.size(), 2);
