@@ -8,6 +8,9 @@
 #include "config/errors.h"
 #include "database/database.h"
 #include "services/library_service.h"
+#include "services/starter_library_service.h"
+#include "ui/main_window.h"
+#include "ui/theme/theme.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -129,12 +132,16 @@ StartedApplication build_application(int& argc, char** argv) {
 
     // step 9-11: starter collection, behind a splash screen on the first start.
     std::unique_ptr<QSplashScreen> splash;
-    if (!starter_recorded(database)) {
+    StarterLibraryService starter(database, *started.paths);
+    if (!starter.is_installed()) {
         splash = splash_screen();
         splash->show();
         splash->showMessage(SPLASH_MESSAGE, Qt::AlignBottom | Qt::AlignLeft, QColor(QStringLiteral("#EFE7D4")));
         QCoreApplication::processEvents();
     }
+    // Install on every start: the first install, an upgrade of an older collection, or only the curriculum
+    // refresh and the bundled marks. Failures reach the caller like any other start-up failure.
+    starter.install();
     // end step 9-11
 
     // 12: settings.
@@ -149,7 +156,8 @@ StartedApplication build_application(int& argc, char** argv) {
     // end step 13-14
 
     // step 15-17: theme and main window.
-    started.window = plain_window();
+    apply_theme(*started.app, settings.get_string("theme", QStringLiteral("dark")));
+    started.window = std::make_unique<MainWindow>(database, *started.paths, settings);
     // end step 15-17
 
     if (splash) {
