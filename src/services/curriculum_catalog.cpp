@@ -343,8 +343,9 @@ const QList<ReadingResource> RESOURCES = {
         "E. A. Wallis Budge (translator)",
         "The Paradise or Garden of the Holy Fathers, Volume II",
         "Budge's translation from the Syriac compilation of ʿAnan-Ishoʿ (London: Chatto & Windus, 1907), volume II "
-        "with the sayings of the Egyptian desert fathers, as scanned by the Internet Archive.",
-        "https://archive.org/details/paradiseorgarden02anan",
+        "with the sayings of the Egyptian desert fathers, in the Internet Archive's scans; the link searches "
+        "its collection for the volumes.",
+        archive_search(QStringLiteral("The Paradise or Garden of the Holy Fathers")),
         "Public-domain scan",
         "The 1907 edition is in the public domain in the United States; the scan is free to read and download.",
         "monasticism, desert spirituality, sayings, humility",
