@@ -284,7 +284,7 @@ QString BackupService::create(const QString& destination, bool include_managed_d
         QStringLiteral(".%1.%2.partial")
             .arg(target_info.fileName(), QString::number(QRandomGenerator::global()->generate64(), 16)))};
     {
-        ZipWriter writer(partial.path);
+        BackupArchiveWriter writer(partial.path);
         writer.add_file(DATABASE_ENTRY, database_copy);
         writer.add_file(MANIFEST_ENTRY, manifest_path);
         if (has_settings) {
@@ -311,7 +311,7 @@ QString BackupService::create(const QString& destination, bool include_managed_d
 }
 
 nlohmann::ordered_json BackupService::validate(const QString& archive) const {
-    const ZipReader reader(archive);
+    const BackupArchiveReader reader(archive);
     const QStringList names = reader.entry_names();
     QByteArray manifest;
     bool has_manifest = false;
@@ -345,7 +345,7 @@ void BackupService::restore(const QString& archive) const {
     create(QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-%1.zip").arg(timestamp())), false);
 
     const QTemporaryDir work = make_temporary_folder(QStringLiteral("quorel-restore-"));
-    ZipReader(archive).extract_all(work.path());
+    BackupArchiveReader(archive).extract_all(work.path());
 
     const QString database = work.filePath(DATABASE_ENTRY);
     if (!QFileInfo(database).isFile()) {

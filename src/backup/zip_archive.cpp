@@ -35,7 +35,7 @@ struct EntryHandle {
 
 }  // namespace
 
-ZipWriter::ZipWriter(const QString& path) : path_(path) {
+BackupArchiveWriter::BackupArchiveWriter(const QString& path) : path_(path) {
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!archive_) {
@@ -43,13 +43,13 @@ ZipWriter::ZipWriter(const QString& path) : path_(path) {
     }
 }
 
-ZipWriter::~ZipWriter() {
+BackupArchiveWriter::~BackupArchiveWriter() {
     if (archive_) {
         zip_discard(archive_);
     }
 }
 
-void ZipWriter::set_compression(qint64 index, bool compress) {
+void BackupArchiveWriter::set_compression(qint64 index, bool compress) {
     if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                  0) != 0) {
         throw BackupError(QStringLiteral("Could not add to the archive %1: %2.")
@@ -57,7 +57,7 @@ void ZipWriter::set_compression(qint64 index, bool compress) {
     }
 }
 
-void ZipWriter::add_file(const QString& entry_name, const QString& file_path, bool compress) {
+void BackupArchiveWriter::add_file(const QString& entry_name, const QString& file_path, bool compress) {
     zip_source_t* source = zip_source_file(archive_, QFile::encodeName(file_path).constData(), 0, -1);
     if (!source) {
         throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
@@ -72,7 +72,7 @@ void ZipWriter::add_file(const QString& entry_name, const QString& file_path, bo
     set_compression(index, compress);
 }
 
-void ZipWriter::add_bytes(const QString& entry_name, const QByteArray& bytes, bool compress) {
+void BackupArchiveWriter::add_bytes(const QString& entry_name, const QByteArray& bytes, bool compress) {
     // libzip frees the copy when the archive is closed or discarded.
     void* copy = std::malloc(static_cast<size_t>(std::max<qsizetype>(bytes.size(), 1)));
     if (!copy) {
@@ -94,7 +94,7 @@ void ZipWriter::add_bytes(const QString& entry_name, const QByteArray& bytes, bo
     set_compression(index, compress);
 }
 
-void ZipWriter::close() {
+void BackupArchiveWriter::close() {
     if (zip_close(archive_) != 0) {
         const QString message = QString::fromUtf8(zip_strerror(archive_));
         zip_discard(archive_);
@@ -104,7 +104,7 @@ void ZipWriter::close() {
     archive_ = nullptr;
 }
 
-ZipReader::ZipReader(const QString& path) {
+BackupArchiveReader::BackupArchiveReader(const QString& path) {
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive_) {
@@ -113,13 +113,13 @@ ZipReader::ZipReader(const QString& path) {
     }
 }
 
-ZipReader::~ZipReader() {
+BackupArchiveReader::~BackupArchiveReader() {
     if (archive_) {
         zip_discard(archive_);
     }
 }
 
-QStringList ZipReader::entry_names() const {
+QStringList BackupArchiveReader::entry_names() const {
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -129,7 +129,7 @@ QStringList ZipReader::entry_names() const {
     return names;
 }
 
-bool ZipReader::read(qint64 index, const std::function<void(const char*, qint64)>& sink) const {
+bool BackupArchiveReader::read(qint64 index, const std::function<void(const char*, qint64)>& sink) const {
     // libzip checks the entry's CRC-32 when the last byte has been read.
     EntryHandle entry{zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0)};
     if (!entry.file) {
@@ -151,7 +151,7 @@ bool ZipReader::read(qint64 index, const std::function<void(const char*, qint64)
     return closed == 0;
 }
 
-void ZipReader::extract_all(const QString& folder) const {
+void BackupArchiveReader::extract_all(const QString& folder) const {
     const QStringList names = entry_names();
     const QDir base(folder);
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -12,13 +12,13 @@ namespace quorel {
 
 // Writes a new ZIP file; every entry is compressed with DEFLATE unless asked otherwise.
 // Nothing is on disk until `close` succeeds; a writer destroyed without `close` discards the archive.
-class ZipWriter {
+class BackupArchiveWriter {
 public:
     // Creates a new archive at `path`; fails when a file already exists there.
-    explicit ZipWriter(const QString& path);
-    ~ZipWriter();
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
+    explicit BackupArchiveWriter(const QString& path);
+    ~BackupArchiveWriter();
+    BackupArchiveWriter(const BackupArchiveWriter&) = delete;
+    BackupArchiveWriter& operator=(const BackupArchiveWriter&) = delete;
 
     // The file is read when the archive is closed.
     void add_file(const QString& entry_name, const QString& file_path, bool compress = true);
@@ -33,13 +33,13 @@ private:
 };
 
 // Reads an existing ZIP file.
-class ZipReader {
+class BackupArchiveReader {
 public:
     // Throws BackupError with the archive reader's message when the file is not a readable ZIP archive.
-    explicit ZipReader(const QString& path);
-    ~ZipReader();
-    ZipReader(const ZipReader&) = delete;
-    ZipReader& operator=(const ZipReader&) = delete;
+    explicit BackupArchiveReader(const QString& path);
+    ~BackupArchiveReader();
+    BackupArchiveReader(const BackupArchiveReader&) = delete;
+    BackupArchiveReader& operator=(const BackupArchiveReader&) = delete;
 
     QStringList entry_names() const;
     // Reads entry `index` in full, checking its checksum; `sink` receives the bytes in pieces.

@@ -173,7 +173,7 @@ TEST_F(BackupServiceTest, CreateWritesTheDatabaseManifestAndSettingsCompressed) 
     EXPECT_EQ(archive, QDir(backups()).filePath(QStringLiteral("QuorelLibrary-Backup-20260314-090507.zip")));
     EXPECT_EQ(file_names(backups()), QStringList{QStringLiteral("QuorelLibrary-Backup-20260314-090507.zip")});
 
-    ZipReader reader(archive);
+    BackupArchiveReader reader(archive);
     EXPECT_EQ(reader.entry_names(), (QStringList{QStringLiteral("quorel_library.db"), QStringLiteral("manifest.json"),
                                                  QStringLiteral("settings.json")}));
     int error = 0;
@@ -311,7 +311,7 @@ TEST_F(BackupServiceTest, RestoreReplacesTheDataAfterASafetyCopyAndBeatsOpenConn
     ASSERT_TRUE(QFileInfo::exists(safety));
     EXPECT_FALSE(service().validate(safety)["includes_managed_documents"].get<bool>());
     const ScopedTempPath scratch;
-    ZipReader(safety).extract_all(scratch.path());
+    BackupArchiveReader(safety).extract_all(scratch.path());
     EXPECT_EQ(note_titles(Database(scratch.path() + "/quorel_library.db")),
               (QStringList{QStringLiteral("Kept"), QStringLiteral("Added later"), QStringLiteral("In the log")}));
     EXPECT_EQ(read_bytes(scratch.path() + "/settings.json"), QByteArray(R"({"theme": "dark"})"));
@@ -324,7 +324,7 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
     write_bytes(managed.filePath(QStringLiteral("fedcba012345-Théologie — ΘΕΟΣ.txt")), "logos");
 
     const QString archive = service().create({}, true);
-    const QStringList entries = ZipReader(archive).entry_names();
+    const QStringList entries = BackupArchiveReader(archive).entry_names();
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/0123456789ab-Confessions.pdf")));
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/course/week 1/notes.txt")));
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/fedcba012345-Théologie — ΘΕΟΣ.txt")));
@@ -345,7 +345,7 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
                                     }));
     // The safety copy holds no managed documents.
     const QString safety = QDir(backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-20260314-090508.zip"));
-    EXPECT_EQ(ZipReader(safety).entry_names().filter(QStringLiteral("managed-library/")), QStringList());
+    EXPECT_EQ(BackupArchiveReader(safety).entry_names().filter(QStringLiteral("managed-library/")), QStringList());
 }
 
 TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
@@ -354,25 +354,25 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
     write_bytes(QDir(lib_.paths().managed_documents()).filePath("aa-Live.txt"), "live");
     const QString good = service().create();
     const ScopedTempPath scratch;
-    ZipReader(good).extract_all(scratch.path());
+    BackupArchiveReader(good).extract_all(scratch.path());
     const QString db = scratch.path() + "/quorel_library.db";
     const QByteArray manifest = read_bytes(scratch.path() + "/manifest.json");
 
-    auto build = [&](const QString& name, const std::function<void(ZipWriter&)>& fill) {
+    auto build = [&](const QString& name, const std::function<void(BackupArchiveWriter&)>& fill) {
         const QString path = lib_.path("incoming/" + name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        ZipWriter writer(path);
+        BackupArchiveWriter writer(path);
         fill(writer);
         writer.close();
         return path;
     };
-    const QString damaged_db = build("damaged-db.zip", [&](ZipWriter& w) {
+    const QString damaged_db = build("damaged-db.zip", [&](BackupArchiveWriter& w) {
         w.add_file("quorel_library.db", db);
         w.add_bytes("manifest.json", manifest);
     });
     damage_entry(damaged_db, "quorel_library.db");
-    const QString damaged_manifest = build("damaged-manifest.zip", [&](ZipWriter& w) {
+    const QString damaged_manifest = build("damaged-manifest.zip", [&](BackupArchiveWriter& w) {
         w.add_file("quorel_library.db", db);
         w.add_bytes("manifest.json", manifest, false);
         w.add_bytes("managed-library/zz.txt", "zz");
@@ -393,11 +393,13 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
         {"truncated", truncated, QStringLiteral("Could not open truncated.zip as a ZIP archive…")},
         {"missing file", lib_.path("incoming/absent.zip"),
          QStringLiteral("Could not open absent.zip as a ZIP archive…")},
-        {"no manifest", build("no-manifest.zip", [&](ZipWriter& w) { w.add_file("quorel_library.db", db); }), invalid},
-        {"no database", build("no-db.zip", [&](ZipWriter& w) { w.add_bytes("manifest.json", manifest); }), invalid},
+        {"no manifest", build("no-manifest.zip", [&](BackupArchiveWriter& w) { w.add_file("quorel_library.db", db); }),
+         invalid},
+        {"no database", build("no-db.zip", [&](BackupArchiveWriter& w) { w.add_bytes("manifest.json", manifest); }),
+         invalid},
         {"database in a folder",
          build("nested.zip",
-               [&](ZipWriter& w) {
+               [&](BackupArchiveWriter& w) {
                    w.add_file("backup/quorel_library.db", db);
                    w.add_bytes("backup/manifest.json", manifest);
                }),
@@ -406,7 +408,7 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
         {"damaged manifest", damaged_manifest, QStringLiteral("Backup archive is corrupt at manifest.json.")},
         {"manifest not JSON",
          build("bad-manifest.zip",
-               [&](ZipWriter& w) {
+               [&](BackupArchiveWriter& w) {
                    w.add_file("quorel_library.db", db);
                    w.add_bytes("manifest.json", "{\"application\": ");
                }),
@@ -440,10 +442,10 @@ TEST_F(BackupServiceTest, ADatabaseEntryThatIsNotADatabaseLeavesTheLiveDatabaseA
     add_note(QStringLiteral("Live"));
     const QString good = service().create();
     const ScopedTempPath scratch;
-    ZipReader(good).extract_all(scratch.path());
+    BackupArchiveReader(good).extract_all(scratch.path());
     const QString archive = lib_.path("garbage-db.zip");
     {
-        ZipWriter writer(archive);
+        BackupArchiveWriter writer(archive);
         writer.add_bytes("quorel_library.db", QByteArray(4096, 'g'));
         writer.add_file("manifest.json", scratch.path() + "/manifest.json");
         writer.close();
@@ -477,11 +479,11 @@ TEST_F(BackupServiceTest, EntriesClimbingOutOfTheFolderLandInsideIt) {
     const QString good = service().create();
     const ScopedTempPath scratch;
     const QString parts = scratch.sandbox() + "/parts";
-    ZipReader(good).extract_all(parts);
+    BackupArchiveReader(good).extract_all(parts);
 
     const QString archive = lib_.path("climbing.zip");
     {
-        ZipWriter writer(archive);
+        BackupArchiveWriter writer(archive);
         writer.add_file("quorel_library.db", parts + "/quorel_library.db");
         writer.add_file("manifest.json", parts + "/manifest.json");
         writer.add_bytes("../../../outside.txt", "1");
@@ -493,7 +495,7 @@ TEST_F(BackupServiceTest, EntriesClimbingOutOfTheFolderLandInsideIt) {
 
     // Straight extraction: everything stays below the target folder.
     const QString target = scratch.sandbox() + "/a/b/c/target";
-    ZipReader(archive).extract_all(target);
+    BackupArchiveReader(archive).extract_all(target);
     QStringList outside;
     for (const QString& file : tree(scratch.sandbox()).keys()) {
         if (!file.startsWith(QLatin1String("a/b/c/target/")) && !file.startsWith(QLatin1String("parts/"))) {
