@@ -33,7 +33,7 @@ QString without_colours_and_icons(QString css) {
 
 QStringList icon_urls(const QString& css) {
     static const QRegularExpression url(QStringLiteral(R"re(url\("([^"]*)"\))re"));
-        QStringList paths;
+    QStringList paths;
     for (auto it = url.globalMatch(css); it.hasNext();) {
         paths << it.next().captured(1);
     }

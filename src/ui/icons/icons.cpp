@@ -24,7 +24,7 @@ constexpr const char* CLOCK = "M21 12a9 9 0 1 1-18 0a9 9 0 0 1 18 0z M12 7v5.2l3
 // Drawn on a 24 × 24 grid with round caps and joins, about 2.5 units of margin; the filled ones stand alone.
 const std::array<IconPath, 51> STROKE_ICONS{{
     {"dashboard", "M3 10.8 12 3.5l9 7.3 M5.2 9.2V19.5a1 1 0 0 0 1 1h11.6a1 1 0 0 0 1-1V9.2 M10 20.5v-5.5h4v5.5"},
-    {"library", "M4 4h4v16H4z M9.5 4h4v16h-4z M4 8h4 M9.5 8h4 M4 16h4 M9.5 16h4 M14.6 6.2l3.8-1 3.6 13.8-3.8 1z"},
+    {"library", "M3.5 4h4v16h-4z M9.5 4h4v16h-4z M3.5 8h4 M9.5 8h4 M14.6 6.2l3.8-1 3.6 13.8-3.8 1z"},
     {"search", "M17 10.5a6.5 6.5 0 1 1-13 0a6.5 6.5 0 0 1 13 0z M15.3 15.3 20.5 20.5"},
     {"bible", "M12 6.5C10 5 7 4.5 3 5v13c4-.5 7 0 9 1.5 2-1.5 5-2 9-1.5V5c-4-.5-7 0-9 1.5z M12 6.5v13"},
     {"fathers",
