@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ai/ai_provider.h"
-#include "ai/provider_config.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "ai/ai_provider.h"
+#include "ai/provider_config.h"
 
 namespace quorel {
 

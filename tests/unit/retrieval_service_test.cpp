@@ -1,14 +1,13 @@
 #include "ai/retrieval_service.h"
 
-#include "database/database_error.h"
-#include "support/temp_library.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include "database/database_error.h"
+#include "support/temp_library.h"
 
 namespace quorel {
 namespace {
