@@ -67,7 +67,11 @@ nlohmann::ordered_json AIProvider::post(const QString& address, const nlohmann::
         QString reason;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 400) {
+            // HTTP/2 carries no reason phrase; the status code is the clearest description left.
             reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+            if (reason.isEmpty()) {
+                reason = QStringLiteral("HTTP status %1").arg(status);
+            }
         }
         if (reason.isEmpty()) {
             reason = reply->errorString();

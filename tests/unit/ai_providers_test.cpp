@@ -358,11 +358,14 @@ TEST(ProviderFailureTest, HttpErrorStatusesReportTheirReasonPhrase) {
         {401, "Unauthorized", R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error"}})",
          0ms},
         {500, "Internal Server Error", R"({"error":"llama runner process has terminated"})", 0ms},
+        // A status line without a reason phrase (as HTTP/2 has none).
+        {503, "", R"({"error":"loading model"})", 0ms},
     };
     for (const HttpResponse& response : cases) {
         FakeModelServer server(response);
         const QString expected =
-            QStringLiteral("Could not reach the AI provider: ") + QString::fromStdString(response.reason);
+            QStringLiteral("Could not reach the AI provider: ") +
+            (response.reason.empty() ? QStringLiteral("HTTP status 503") : QString::fromStdString(response.reason));
         EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(server.endpoint())).chat(QUESTION); }), expected);
         EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION); }),
                   expected);
