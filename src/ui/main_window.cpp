@@ -487,6 +487,24 @@ void MainWindow::set_theme(const QString& theme) {
         }
         target->refresh();
     }
+    // Reader tab icons are cheap to re-tint too (the reader's content keeps its colours until reopened).
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (page_name(tabs->widget(i)).isEmpty()) {
+            tabs->setTabIcon(i, icons::icon(QStringLiteral("document"), muted, 16));
+        }
+    }
+    // A toast's colours are fixed when it is built: show the ones still up again in the new theme.
+    QList<QPair<QString, QString>> shown;
+    for (Toast* toast : toasts->active()) {
+        if (!toast->isHidden()) {
+            shown.append({toast->message(), toast->tone()});
+        }
+        toast->hide();
+        toast->deleteLater();
+    }
+    for (const auto& [message, tone] : shown) {
+        toasts->show(message, tone);
+    }
     if (Page* settings_page = page(QStringLiteral("Settings"));
         settings_page != nullptr && has_method(settings_page, "sync_theme(QString)")) {
         QMetaObject::invokeMethod(settings_page, "sync_theme", Qt::DirectConnection, Q_ARG(QString, theme));

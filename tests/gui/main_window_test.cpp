@@ -324,8 +324,14 @@ private Q_SLOTS:
         ContextPayload payload;
         payload.title = QStringLiteral("Something");
         window.context->set_context(payload);
+        window.show_toast(QStringLiteral("Saved."), QStringLiteral("success"));
 
         window.toggle_theme();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The toast still up is shown again, built in the new theme's colours.
+        QCOMPARE(window.toasts->active().size(), 1);
+        QCOMPARE(window.toasts->active().first()->message(), QStringLiteral("Saved."));
+        QCOMPARE(window.toasts->active().first()->tone(), QStringLiteral("success"));
         QVERIFY(fixture.saved()["theme"] == "light");
         QVERIFY(!quorel::palette().is_dark());
         QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("moon"));

@@ -63,6 +63,8 @@ AboutDialog::AboutDialog(const QString& version, const QString& data_root, QWidg
                             QStringLiteral("Faint"), true));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The platform style's stock icon is drawn in its own colours, which clash with both themes.
+    buttons->button(QDialogButtonBox::Close)->setIcon(QIcon());
     layout->addWidget(buttons);
 }
 

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorel {
@@ -27,6 +28,8 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent) {
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The platform style's stock icon is drawn in its own colours, which clash with both themes.
+    buttons->button(QDialogButtonBox::Close)->setIcon(QIcon());
     layout->addWidget(buttons);
 }
 

@@ -38,7 +38,8 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QFrame(parent) {
     auto* brand_text_layout = new QVBoxLayout(brand_text_);
     brand_text_layout->setContentsMargins(0, 0, 0, 0);
     brand_text_layout->setSpacing(0);
-    brand_text_layout->addWidget(label(QStringLiteral("Quorel Library"), QStringLiteral("Brand")));
+    // Wrapped so that a wider fallback serif (where Georgia is missing) never clips the name.
+    brand_text_layout->addWidget(label(QStringLiteral("Quorel Library"), QStringLiteral("Brand"), true));
     brand_text_layout->addWidget(
         label(QStringLiteral("Study the faith. Trace the sources."), QStringLiteral("Subtitle"), true));
     brand_row->addWidget(brand_text_, 1);
