@@ -21,7 +21,13 @@
 #include "config/resources.h"
 #include "config/settings_store.h"
 #include "database/database.h"
+#include "services/curriculum_service.h"
+#include "services/library_service.h"
+#include "services/note_service.h"
+#include "services/project_service.h"
+#include "services/search_service.h"
 #include "services/starter_library_service.h"
+#include "services/structured_data_service.h"
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
@@ -80,6 +86,7 @@ MainWindow::MainWindow(Database& database_, AppPaths& paths_, SettingsStore& set
     }
 
     toasts = std::make_unique<ToastManager>(this);
+    build_services();
     build_pages();
     build_shell();
     connect_pages();
@@ -91,19 +98,48 @@ MainWindow::MainWindow(Database& database_, AppPaths& paths_, SettingsStore& set
 }
 
 MainWindow::~MainWindow() {
-    // The worker uses services that go with the window; it must not outlive them,
-    // nor be destroyed running.
+    // The worker uses a service that goes with the window; it must not outlive it, nor be destroyed running.
     if (starter_worker_ != nullptr) {
         starter_worker_->stop(CLOSE_WAIT_MS);
         delete starter_worker_.data();
     }
+    // Pages (and their own workers) use the services in their destructors: they go first, readers before the
+    // registry, without tab-change handling on the way.
+    tabs->blockSignals(true);
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        QWidget* widget = tabs->widget(i);
+        if (page_name(widget).isEmpty()) {
+            delete widget;
+        }
+    }
+    for (const auto& [name, page] : pages_) {
+        delete page;
+    }
+    pages_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Construction
 
+void MainWindow::build_services() {
+    library_service = std::make_unique<LibraryService>(database, paths);
+    note_service = std::make_unique<NoteService>(database);
+    project_service = std::make_unique<ProjectService>(database);
+    search_service = std::make_unique<SearchService>(database);
+    curriculum_service = std::make_unique<CurriculumService>(database);
+    fathers_service = std::make_unique<StructuredDataService>(database, QStringLiteral("fathers"));
+    council_service = std::make_unique<StructuredDataService>(database, QStringLiteral("council"));
+    timeline_service = std::make_unique<StructuredDataService>(database, QStringLiteral("timeline"));
+    map_service = std::make_unique<StructuredDataService>(database, QStringLiteral("map"));
+}
+
 void MainWindow::add_page(const QString& name, Page* page) {
-    page->setObjectName(name);
+    if (page->objectName().isEmpty()) {
+        page->setObjectName(name);
+    }
+    // Owned by the window from the start, also while it has no tab; hidden until a tab shows it.
+    page->setParent(this);
+    page->hide();
     pages_.append({name, page});
 }
 

@@ -19,12 +19,18 @@ namespace quorel {
 
 class AppPaths;
 class ContextPanel;
+class CurriculumService;
 class Database;
 class HeaderBar;
+class LibraryService;
+class NoteService;
 class Page;
+class ProjectService;
+class SearchService;
 class SettingsStore;
 class StarterContentWorker;
 class StarterLibraryService;
+class StructuredDataService;
 class ToastManager;
 
 // The page names in navigation order (NAV_GROUPS flattened).
@@ -77,6 +83,17 @@ public:
     AppPaths& paths;
     SettingsStore& settings;
 
+    // The services shared between pages, over the one database. They outlive every page (see the destructor).
+    std::unique_ptr<LibraryService> library_service;
+    std::unique_ptr<NoteService> note_service;
+    std::unique_ptr<ProjectService> project_service;
+    std::unique_ptr<SearchService> search_service;
+    std::unique_ptr<CurriculumService> curriculum_service;
+    std::unique_ptr<StructuredDataService> fathers_service;
+    std::unique_ptr<StructuredDataService> council_service;
+    std::unique_ptr<StructuredDataService> timeline_service;
+    std::unique_ptr<StructuredDataService> map_service;
+
     // The page registry, in registry order.
     const QList<QPair<QString, Page*>>& pages() const { return pages_; }
     Page* page(const QString& name) const;
@@ -111,6 +128,7 @@ private Q_SLOTS:
     void on_library_changed();
 
 private:
+    void build_services();
     void build_pages();
     void add_page(const QString& name, Page* page);
     void build_shell();

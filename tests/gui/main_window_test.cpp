@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "config/resources.h"
 #include "config/settings_store.h"
 #include "services/library_service.h"
 #include "support/temp_library.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -99,6 +101,9 @@ private Q_SLOTS:
         QCOMPARE(window.pages().first().first, QStringLiteral("Dashboard"));
         QCOMPARE(window.pages().last().first, QStringLiteral("Settings"));
         QVERIFY(window.install_status->text().isEmpty());
+        if (QFileInfo::exists(resources_root() + QStringLiteral("/icons/QuorelLibrary.ico"))) {
+            QVERIFY(!window.windowIcon().availableSizes().isEmpty());
+        }
         QVERIFY(window.statusBar()->findChildren<QLabel*>().size() >= 2);
     }
 

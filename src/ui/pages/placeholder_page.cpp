@@ -7,7 +7,6 @@
 namespace quorel {
 
 PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : Page(parent) {
-    setObjectName(QStringLiteral("PlaceholderPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->addLayout(title_block(title));
