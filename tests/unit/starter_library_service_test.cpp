@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "config/errors.h"
+#include "config/logging.h"
 #include "config/resources.h"
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
@@ -32,6 +33,22 @@ const QByteArray KJV_FIXTURE =
     "GEN 1:1 In the beginning God created the heaven and the earth.\n"
     "JOH 1:1 In the beginning was the Word, and the Word was with God, and the Word was God.\n"
     "JOH 1:2 The same was in the beginning with God.\n";
+
+// Sends the log to a file of the temporary folder for the test's lifetime.
+class LogCapture {
+public:
+    explicit LogCapture(TempLibrary& library) : path_(library.path(QStringLiteral("capture.log"))) {
+        quorel::Log::set_file(path_);
+    }
+    ~LogCapture() { quorel::Log::set_file(QString()); }
+    QString text() const {
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString path_;
+};
 
 qint64 count(TempLibrary& library, const QString& sql, const QVariantList& parameters = {}) {
     return library.db().one(sql, parameters)->integer(QStringLiteral("n"));
@@ -123,8 +140,10 @@ protected:
 TEST_F(StarterLibraryTest, FirstInstallBuildsTheWholeCollection) {
     auto installer = service();
     EXPECT_FALSE(installer.is_installed());
+    const LogCapture log(library_);
     const Json manifest = installer.install();
     EXPECT_TRUE(installer.is_installed());
+    EXPECT_TRUE(log.text().contains("\"Installed Quorel Library public-domain starter collection v3\""));
 
     const qint64 web = translation("WEB");
     const qint64 kjv = translation("KJV");
@@ -339,7 +358,9 @@ TEST_F(StarterLibraryTest, UpgradeFromVersionTwoAddsOnlyTheKingJamesVersion) {
     const Json old = old_manifest(2, web);
     const auto fathers_before = rows_of(library_, "fathers_records");
 
+    const LogCapture log(library_);
     const Json manifest = service().install();
+    EXPECT_TRUE(log.text().contains("\"Upgraded Quorel Library starter collection to v3\""));
     EXPECT_EQ(manifest.at("version"), 3);
     EXPECT_EQ(manifest.at("translation_id"), web);
     EXPECT_EQ(manifest.at("kjv_translation_id"), translation("KJV"));
