@@ -37,7 +37,8 @@ const QList<ReadingResource> RESOURCES = {
         "web-bible",
         "",
         "World English Bible (with Deuterocanon)",
-        "The complete WEB text, including the Apocrypha/Deuterocanon, is bundled in Quorel Library.",
+        "The WEB with the Apocrypha/Deuterocanon is bundled in Quorel Library, converted from its SWORD module; the "
+        "Greek additions to Daniel are not divided into verses there and are missing from the bundled copy.",
         "https://ebible.org/web/",
         "Bundled public-domain text",
         "The World English Bible is in the public domain. “World English Bible” is a trademark of eBible.org, used "

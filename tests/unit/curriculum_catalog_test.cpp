@@ -186,8 +186,9 @@ TEST(CurriculumCatalog, TellingRecords) {
     const ReadingResource* bible = catalog_resource("web-bible");
     ASSERT_NE(bible, nullptr);
     EXPECT_TRUE(bible->author.isEmpty());
-    EXPECT_EQ(bible->edition_note,
-              "The complete WEB text, including the Apocrypha/Deuterocanon, is bundled in Quorel Library.");
+    // The bundled copy lacks the Greek additions to Daniel, so the note must not call it complete.
+    EXPECT_FALSE(bible->edition_note.contains("complete"));
+    EXPECT_TRUE(bible->edition_note.contains("Greek additions to Daniel"));
     EXPECT_EQ(bible->topics, "Bible, Scripture, Deuterocanon, exegesis");
 
     const QList<AudioRecording> justin = catalog_recordings("justin-first-apology");
