@@ -357,3 +357,43 @@ TEST(ImportersTest, SafeFromTwoThreadsAtOnce) {
     second.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+TEST(ImportersTest, DamagedFilesFailCleanly) {
+    // Truncations and flipped bytes of every container fixture: each parse either succeeds or fails with a
+    // message; nothing else escapes and nothing crashes.
+    Files files;
+    const ImporterRegistry registry;
+    const char* sources[] = {"on_the_incarnation.pdf", "sparse_2_pages_85.pdf", "city_of_god_draft.docx",
+                             "letters.epub"};
+    int failures = 0;
+    int parsed = 0;
+    for (const char* name : sources) {
+        QFile source(importers_fixture(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray original = source.readAll();
+        const QString extension = QFileInfo(QString::fromUtf8(name)).suffix();
+        QList<QByteArray> variants;
+        for (int i = 1; i <= 8; ++i) {
+            variants.append(original.left(original.size() * i / 9));
+        }
+        for (int i = 0; i < 24; ++i) {
+            QByteArray damaged = original;
+            const qsizetype at = (static_cast<qsizetype>(i) * 7919) % damaged.size();
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+            damaged[(at * 31 + 17) % damaged.size()] = '\xFF';
+            variants.append(damaged);
+        }
+        for (int v = 0; v < variants.size(); ++v) {
+            const QString path = files.write(QStringLiteral("damaged_%1.%2").arg(v).arg(extension), variants[v]);
+            try {
+                registry.importer_for(path).parse(path);
+                ++parsed;
+            } catch (const InvalidInput& error) {
+                EXPECT_FALSE(error.message().isEmpty());
+                ++failures;
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(parsed, 0);
+}
