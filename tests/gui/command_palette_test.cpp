@@ -124,7 +124,9 @@ private Q_SLOTS:
     void equal_scores_keep_given_order() {
         QList<PaletteEntry> list;
         for (const QString& title : {QStringLiteral("Cat C"), QStringLiteral("Cat A"), QStringLiteral("Cat B")}) {
-            list.append({title});
+            PaletteEntry entry;
+            entry.title = title;
+            list.append(entry);
         }
         CommandPalette palette(list);
         palette.filter_entries(QStringLiteral("cat"));  // all three are prefix matches (-60)
@@ -151,7 +153,9 @@ private Q_SLOTS:
     void at_most_eighty_rows() {
         QList<PaletteEntry> many;
         for (int i = 0; i < 120; ++i) {
-            many.append({QStringLiteral("Entry %1").arg(i)});
+            PaletteEntry entry;
+            entry.title = QStringLiteral("Entry %1").arg(i);
+            many.append(entry);
         }
         CommandPalette palette(many);
         QCOMPARE(palette.list()->count(), CommandPalette::MAXIMUM_ROWS);

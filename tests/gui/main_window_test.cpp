@@ -58,7 +58,9 @@ struct Fixture {
         open();
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWaitForWindowActive(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) {
+            qWarning("the window did not become active; shortcut tests may fail");
+        }
         return *window;
     }
 
@@ -96,6 +98,11 @@ private Q_SLOTS:
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
         QVERIFY(!window.context->isHidden());
         QVERIFY(!window.sidebar->collapsed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The settings defaults; the workspace takes what is left.
+        QCOMPARE(window.sidebar->width(), 220);
+        QCOMPARE(window.context->width(), 290);
         QVERIFY(window.sidebar->button(QStringLiteral("Dashboard"))->isChecked());
         QCOMPARE(window.pages().size(), 18);
         QCOMPARE(window.pages().first().first, QStringLiteral("Dashboard"));
