@@ -13,10 +13,8 @@
 #include "ui/theme/theme.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace quorel {
 
@@ -49,16 +47,6 @@ std::unique_ptr<QSplashScreen> splash_screen() {
 
 namespace {
 
-// Stand-in window until the main window is built.
-std::unique_ptr<QWidget> plain_window() {
-    auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QString::fromLatin1(APP_NAME));
-    auto* layout = new QVBoxLayout(window.get());
-    layout->addWidget(new QLabel(QString::fromLatin1(SUBTITLE), window.get()));
-    window->resize(960, 640);
-    return window;
-}
-
 // A setting read as a whole number: numbers are truncated, digit strings parsed; anything else is an error.
 qint64 whole_number_setting(const SettingsStore& settings, const std::string& key, qint64 fallback) {
     const ordered_json value = settings.get(key, fallback);
@@ -84,15 +72,10 @@ bool truth_setting(const SettingsStore& settings, const std::string& key, bool f
     if (value.is_number()) {
         return value.get<double>() != 0.0;
     }
-    if (value.is_string() || value.is_array() || value.is_object()) {
-        return !value.empty() && !(value.is_string() && value.get<std::string>().empty());
+    if (value.is_string()) {
+        return !value.get<std::string>().empty();
     }
-    return false;
-}
-
-bool starter_recorded(const Database& database) {
-    return database.one(QStringLiteral("SELECT 1 FROM app_meta WHERE key = ?"), {QStringLiteral("starter_library_v1")})
-        .has_value();
+    return (value.is_array() || value.is_object()) && !value.empty();
 }
 
 }  // namespace
