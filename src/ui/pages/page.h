@@ -9,6 +9,12 @@ namespace quorel {
 
 // The protocol between a page and the window shell. The window connects the four signals of every page and
 // calls the virtual methods; a page overrides only what it has.
+//
+// Three pages offer more, which the window finds by name (so declare them exactly so):
+// - Search: signal `open_result(const QString& entity_type, qint64 entity_id, const QString& location)` and a
+//   slot (or Q_INVOKABLE) `run_query(const QString& query)`;
+// - Settings: signal `theme_changed(const QString& theme)` and optionally a slot `sync_theme(const QString&)`;
+// - Import Center: signal `library_changed()` (the window then refreshes Library and Courses).
 class Page : public QWidget {
     Q_OBJECT
 
