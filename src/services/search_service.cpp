@@ -39,19 +39,20 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
         return {};
     }
     const bool filtered = entity_type && !entity_type->isEmpty();
-    // Ordering by the rank column lets FTS5 sort internally, so snippets are made only for the rows returned.
-    QString sql = QStringLiteral(
-        "SELECT entity_type, entity_id, title, author, "
-        "snippet(search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, location, rank "
-        "FROM search_index WHERE search_index MATCH ? AND rank MATCH 'bm25(4.0, 2.0, 1.0, 0.5)'");
-    QVariantList parameters{expression};
+    // The best rows are chosen first with bare BM25 scores; snippets are then made for those rows only.
+    const QString sql =
+        QStringLiteral(
+            "SELECT s.entity_type, s.entity_id, s.title, s.author, "
+            "snippet(s.search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, s.location, "
+            "t.score AS rank FROM (SELECT rowid AS hit, bm25(search_index, 4.0, 2.0, 1.0, 0.5) AS score "
+            "FROM search_index WHERE search_index MATCH ?1%1 ORDER BY score, rowid LIMIT ?2 OFFSET ?3) "
+            "AS t JOIN search_index AS s ON s.rowid = t.hit WHERE s.search_index MATCH ?1 "
+            "ORDER BY t.score, t.hit")
+            .arg(filtered ? QStringLiteral(" AND entity_type = ?4") : QString());
+    QVariantList parameters{expression, limit, offset};
     if (filtered) {
-        sql += QStringLiteral(" AND entity_type = ?");
         parameters.append(*entity_type);
     }
-    sql += QStringLiteral(" ORDER BY rank LIMIT ? OFFSET ?");
-    parameters.append(limit);
-    parameters.append(offset);
 
     Rows rows;
     try {
