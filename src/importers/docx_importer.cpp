@@ -9,6 +9,13 @@
 
 namespace quorel {
 
+using importing::child_named;
+using importing::is_named;
+using importing::local_name;
+using importing::node_text;
+using importing::parse_xml;
+using importing::ZipReader;
+
 namespace {
 
 const QString LABEL = QStringLiteral("Unable to read DOCX");

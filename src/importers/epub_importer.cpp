@@ -11,6 +11,13 @@
 
 namespace quorel {
 
+using importing::child_named;
+using importing::extract_html_text;
+using importing::is_named;
+using importing::node_text;
+using importing::parse_xml;
+using importing::ZipReader;
+
 namespace {
 
 const QString LABEL = QStringLiteral("Unable to read EPUB");

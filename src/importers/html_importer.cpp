@@ -4,6 +4,9 @@
 
 namespace quorel {
 
+using importing::extract_html_text;
+using importing::HtmlText;
+
 QStringList HtmlImporter::extensions() const { return {QStringLiteral(".html"), QStringLiteral(".htm")}; }
 
 ImportResult HtmlImporter::parse(const QString& path) const {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace quorel {
+namespace quorel::importing {
 
 namespace {
 
@@ -88,4 +88,4 @@ HtmlText extract_html_text(const QByteArray& utf8) {
     return result;
 }
 
-}  // namespace quorel
+}  // namespace quorel::importing

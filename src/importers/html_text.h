@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace quorel {
+namespace quorel::importing {
 
 // The text of an HTML document as the HTML and EPUB importers store it.
 struct HtmlText {
@@ -16,4 +16,4 @@ struct HtmlText {
 // elements and comments is not page text.
 HtmlText extract_html_text(const QByteArray& utf8);
 
-}  // namespace quorel
+}  // namespace quorel::importing

@@ -2,7 +2,7 @@
 
 #include "config/errors.h"
 
-namespace quorel {
+namespace quorel::importing {
 
 pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part) {
     pugi::xml_document document;
@@ -36,4 +36,4 @@ QString node_text(const pugi::xml_node& node) {
     return text;
 }
 
-}  // namespace quorel
+}  // namespace quorel::importing

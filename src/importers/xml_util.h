@@ -5,7 +5,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 
-namespace quorel {
+namespace quorel::importing {
 
 // Office and EPUB documents use namespace prefixes freely; elements are matched by local name.
 inline const char* local_name(const pugi::xml_node& node) {
@@ -53,4 +53,4 @@ pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, cons
 // All text below an element, in document order.
 QString node_text(const pugi::xml_node& node);
 
-}  // namespace quorel
+}  // namespace quorel::importing

@@ -6,7 +6,7 @@
 
 #include "config/errors.h"
 
-namespace quorel {
+namespace quorel::importing {
 
 ZipReader::ZipReader(const QString& path, const QString& label) : label_(label) {
     int code = 0;
@@ -67,4 +67,4 @@ std::optional<QByteArray> ZipReader::read(const QString& name) const {
     return bytes;
 }
 
-}  // namespace quorel
+}  // namespace quorel::importing

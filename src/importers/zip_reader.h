@@ -6,7 +6,7 @@
 
 struct zip;
 
-namespace quorel {
+namespace quorel::importing {
 
 // Read-only access to the entries of a ZIP archive (DOCX and EPUB containers). Failures throw InvalidInput whose
 // message starts with `label` (for example "Unable to open DOCX").
@@ -28,4 +28,4 @@ private:
     QString label_;
 };
 
-}  // namespace quorel
+}  // namespace quorel::importing
