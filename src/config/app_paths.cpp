@@ -1,13 +1,12 @@
 #include "config/app_paths.h"
 
-#include "config/app_info.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <stdexcept>
+
+#include "config/app_info.h"
 
 namespace quorel {
 
@@ -44,10 +43,10 @@ void make_folder(const QString& path) {
 }
 
 const QStringList& layout_folders() {
-    static const QStringList folders = {
-        QStringLiteral("database"),   QStringLiteral("config"),          QStringLiteral("logs"),
-        QStringLiteral("thumbnails"), QStringLiteral("extracted-text"), QStringLiteral("managed-library"),
-        QStringLiteral("backups")};
+    static const QStringList folders = {QStringLiteral("database"),       QStringLiteral("config"),
+                                        QStringLiteral("logs"),           QStringLiteral("thumbnails"),
+                                        QStringLiteral("extracted-text"), QStringLiteral("managed-library"),
+                                        QStringLiteral("backups")};
     return folders;
 }
 

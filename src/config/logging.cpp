@@ -3,13 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace quorel {
 
@@ -51,9 +49,7 @@ std::string json_string(const QString& value) {
     return nlohmann::json(value.toStdString()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void open_stream(LogState& s) {
-    s.stream = std::fopen(QFile::encodeName(s.path).constData(), "ab");
-}
+void open_stream(LogState& s) { s.stream = std::fopen(QFile::encodeName(s.path).constData(), "ab"); }
 
 // Shifts ".4" to ".5" … the live file to ".1"; the oldest generation is dropped.
 void rotate(LogState& s) {

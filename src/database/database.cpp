@@ -1,16 +1,15 @@
 #include "database/database.h"
 
-#include "config/logging.h"
-#include "database/database_error.h"
-#include "database/schema.h"
+#include <sqlite3.h>
+#include <utime.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
-#include <utime.h>
+#include "config/logging.h"
+#include "database/database_error.h"
+#include "database/schema.h"
 
 namespace quorel {
 
@@ -35,7 +34,8 @@ void copy_with_times(const QString& source, const QString& target) {
 void Database::initialize() {
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath())) {
-        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("Could not create the folder %1.").arg(info.absolutePath()));
+        throw DatabaseError(SQLITE_CANTOPEN,
+                            QStringLiteral("Could not create the folder %1.").arg(info.absolutePath()));
     }
     const bool existed = info.exists() && info.size() > 0;
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "database/connection.h"
-#include "database/row.h"
-
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
 #include <type_traits>
+
+#include "database/connection.h"
+#include "database/row.h"
 
 namespace quorel {
 

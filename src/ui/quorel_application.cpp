@@ -1,9 +1,5 @@
 #include "ui/quorel_application.h"
 
-#include "config/errors.h"
-#include "config/logging.h"
-#include "database/database_error.h"
-
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -11,6 +7,10 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+
+#include "config/errors.h"
+#include "config/logging.h"
+#include "database/database_error.h"
 
 namespace quorel {
 

@@ -1,20 +1,20 @@
 #include "ui/startup.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "backup/backup_service.h"
 #include "config/app_info.h"
 #include "config/app_paths.h"
+#include "config/errors.h"
 #include "config/logging.h"
 #include "config/settings_store.h"
-#include "backup/backup_service.h"
-#include "config/errors.h"
 #include "database/database.h"
 #include "services/library_service.h"
 #include "services/starter_library_service.h"
 #include "ui/main_window.h"
 #include "ui/theme/theme.h"
-
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QPainter>
 
 namespace quorel {
 

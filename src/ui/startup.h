@@ -1,18 +1,17 @@
 #pragma once
 
-#include "config/app_paths.h"
-#include "config/settings_store.h"
-#include "database/database.h"
-#include "ui/quorel_application.h"
-
 #include <QLockFile>
 #include <QSplashScreen>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "config/app_paths.h"
+#include "config/settings_store.h"
+#include "database/database.h"
+#include "ui/quorel_application.h"
 
 namespace quorel {
 

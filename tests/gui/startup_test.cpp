@@ -1,7 +1,5 @@
 #include "ui/startup.h"
 
-#include "config/logging.h"
-
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -9,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
+#include <csignal>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
+#include "config/logging.h"
 
 using namespace quorel;
 
@@ -159,13 +157,13 @@ private Q_SLOTS:
 
     void fresh_start_prepares_folder_and_database() {
         Launch launch;
-        for (const char* folder : {"database", "config", "logs", "thumbnails", "extracted-text", "managed-library",
-                                   "backups"}) {
+        for (const char* folder :
+             {"database", "config", "logs", "thumbnails", "extracted-text", "managed-library", "backups"}) {
             QVERIFY2(QFileInfo(root_ + "/" + folder).isDir(), folder);
         }
-        QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM schema_version WHERE version = 6")
-                     ->integer("n"),
-                 1);
+        QCOMPARE(
+            launch.started.database->one("SELECT COUNT(*) AS n FROM schema_version WHERE version = 6")->integer("n"),
+            1);
         QVERIFY(QDir(root_ + "/database").entryList({"*.pre-migration-*"}).isEmpty());
     }
 

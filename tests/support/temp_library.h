@@ -1,12 +1,11 @@
 #pragma once
 
-#include "config/app_paths.h"
-#include "database/database.h"
-
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
+
+#include "config/app_paths.h"
+#include "database/database.h"
 
 namespace quorel::testing {
 

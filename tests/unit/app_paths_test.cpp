@@ -1,18 +1,18 @@
 #include "config/app_paths.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 using quorel::AppPaths;
 
 namespace {
 
-const QStringList kFolders = {"database", "config",          "logs",   "thumbnails",
+const QStringList kFolders = {"database",       "config",          "logs",   "thumbnails",
                               "extracted-text", "managed-library", "backups"};
 
 void touch(const QString& path) {
@@ -24,7 +24,8 @@ void touch(const QString& path) {
 
 class EnvGuard {
 public:
-    EnvGuard() : saved_(qgetenv("QUOREL_LIBRARY_DATA_DIR")), had_(qEnvironmentVariableIsSet("QUOREL_LIBRARY_DATA_DIR")) {}
+    EnvGuard()
+        : saved_(qgetenv("QUOREL_LIBRARY_DATA_DIR")), had_(qEnvironmentVariableIsSet("QUOREL_LIBRARY_DATA_DIR")) {}
     ~EnvGuard() {
         if (had_) {
             qputenv("QUOREL_LIBRARY_DATA_DIR", saved_);

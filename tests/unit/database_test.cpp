@@ -1,14 +1,14 @@
 #include "database/database.h"
 
-#include "config/logging.h"
-#include "database/database_error.h"
-#include "temp_library.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "config/logging.h"
+#include "database/database_error.h"
+#include "temp_library.h"
 
 using quorel::Connection;
 using quorel::Database;
@@ -31,14 +31,16 @@ void make_old_database(const QString& path, std::optional<int> version) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     Database old(path);
     old.connect([&](Connection& c) {
-        c.execute_script("CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL DEFAULT '',"
-                         " folder TEXT NOT NULL DEFAULT '', tags TEXT NOT NULL DEFAULT '', pinned INTEGER NOT NULL"
-                         " DEFAULT 0, favorite INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT"
-                         " CURRENT_TIMESTAMP, modified_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
+        c.execute_script(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL DEFAULT '',"
+            " folder TEXT NOT NULL DEFAULT '', tags TEXT NOT NULL DEFAULT '', pinned INTEGER NOT NULL"
+            " DEFAULT 0, favorite INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT"
+            " CURRENT_TIMESTAMP, modified_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)");
         c.execute("INSERT INTO notes (title) VALUES (?)", {"kept"});
         if (version) {
-            c.execute_script("CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL DEFAULT "
-                             "CURRENT_TIMESTAMP)");
+            c.execute_script(
+                "CREATE TABLE schema_version (version INTEGER NOT NULL, applied_at TEXT NOT NULL DEFAULT "
+                "CURRENT_TIMESTAMP)");
             c.execute("INSERT INTO schema_version (version) VALUES (?)", {*version});
         }
     });
@@ -53,12 +55,14 @@ TEST(Database, FreshFolderGetsSchemaAndOneVersionRow) {
     EXPECT_EQ(count(db, "SELECT MAX(version) AS n FROM schema_version"), 6);
     EXPECT_TRUE(QDir(QFileInfo(db.path()).absolutePath()).entryList({"*.pre-migration-*"}).isEmpty());
 
-    const QStringList tables = {"schema_version", "app_meta", "documents", "document_chunks", "notes",
-                                "note_versions", "projects", "project_tasks", "courses", "course_units",
-                                "reading_resources", "reading_audio_resources", "course_readings",
-                                "course_submissions", "quotations", "citations", "saved_searches",
-                                "search_history", "bible_translations", "bible_verses", "fathers_records",
-                                "councils", "timeline_events", "map_places", "import_jobs"};
+    const QStringList tables = {
+        "schema_version",  "app_meta",           "documents",          "document_chunks",
+        "notes",           "note_versions",      "projects",           "project_tasks",
+        "courses",         "course_units",       "reading_resources",  "reading_audio_resources",
+        "course_readings", "course_submissions", "quotations",         "citations",
+        "saved_searches",  "search_history",     "bible_translations", "bible_verses",
+        "fathers_records", "councils",           "timeline_events",    "map_places",
+        "import_jobs"};
     QStringList created;
     for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                     "'search_index%' AND name NOT LIKE 'sqlite_%' ORDER BY rowid")) {
@@ -141,14 +145,16 @@ TEST(Database, DeletingADocumentCascadesAndClearsReferences) {
     quorel::testing::TempLibrary library;
     Database& db = library.db();
     db.connect([](Connection& c) {
-        const qint64 doc = c.execute("INSERT INTO documents (title, document_type, source_path, file_hash) VALUES "
-                                     "('T', 'Text', '/x', 'h')");
+        const qint64 doc = c.execute(
+            "INSERT INTO documents (title, document_type, source_path, file_hash) VALUES "
+            "('T', 'Text', '/x', 'h')");
         c.execute("INSERT INTO document_chunks (document_id, chunk_order, chunk_text) VALUES (?, 1, 'x')", {doc});
         c.execute("INSERT INTO reading_resources (slug, title, document_id) VALUES ('s', 'S', ?)", {doc});
         c.execute("INSERT INTO citations (work_title, document_id) VALUES ('W', ?)", {doc});
         c.execute("INSERT INTO quotations (exact_text, document_id) VALUES ('Q', ?)", {doc});
-        c.execute("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) VALUES "
-                  "('document', 1, 'T', '', 'x', '', '')");
+        c.execute(
+            "INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) VALUES "
+            "('document', 1, 'T', '', 'x', '', '')");
         c.execute("DELETE FROM documents WHERE id = ?", {doc});
     });
     EXPECT_EQ(count(db, "SELECT COUNT(*) AS n FROM document_chunks"), 0);

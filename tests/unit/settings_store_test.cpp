@@ -1,10 +1,10 @@
 #include "config/settings_store.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using quorel::ordered_json;
 using quorel::SettingsStore;
@@ -24,9 +24,7 @@ void write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QStringList temporary_files(const QString& folder) {
-    return QDir(folder).entryList({"settings-*.json"}, QDir::Files);
-}
+QStringList temporary_files(const QString& folder) { return QDir(folder).entryList({"settings-*.json"}, QDir::Files); }
 
 std::vector<std::string> keys(const ordered_json& object) {
     std::vector<std::string> result;
@@ -41,11 +39,26 @@ std::vector<std::string> keys(const ordered_json& object) {
 TEST(SettingsStore, DefaultsInOrder) {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("config/settings.json"));
-    const std::vector<std::string> expected = {
-        "theme", "font_family", "font_size", "reading_width", "line_spacing", "remember_open_tabs",
-        "restore_last_session", "left_panel_width", "right_panel_width", "right_panel_visible", "startup_page",
-        "ai_provider", "ai_endpoint", "ai_model", "only_selected_sources", "never_send_documents_remotely",
-        "automatic_backup_frequency", "backup_retention", "include_managed_documents", "check_for_updates"};
+    const std::vector<std::string> expected = {"theme",
+                                               "font_family",
+                                               "font_size",
+                                               "reading_width",
+                                               "line_spacing",
+                                               "remember_open_tabs",
+                                               "restore_last_session",
+                                               "left_panel_width",
+                                               "right_panel_width",
+                                               "right_panel_visible",
+                                               "startup_page",
+                                               "ai_provider",
+                                               "ai_endpoint",
+                                               "ai_model",
+                                               "only_selected_sources",
+                                               "never_send_documents_remotely",
+                                               "automatic_backup_frequency",
+                                               "backup_retention",
+                                               "include_managed_documents",
+                                               "check_for_updates"};
     EXPECT_EQ(keys(store.as_dict()), expected);
     EXPECT_EQ(store.get("theme"), "dark");
     EXPECT_EQ(store.get("line_spacing"), 1.55);
