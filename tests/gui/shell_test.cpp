@@ -1,6 +1,7 @@
 #include "ui/components/badge.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
+#include "ui/prompts.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"
@@ -251,6 +252,30 @@ private Q_SLOTS:
         panel.clear();
         QCOMPARE(describe(panel), EMPTY_STATE);
         QVERIFY(panel.body_widget()->findChildren<QPushButton*>().isEmpty());
+    }
+
+    void scripted_prompts_take_queued_answers() {
+        Prompts::set_scripted(true);
+        Prompts::reset();
+        Prompts::answer(true);
+        Prompts::answer(QStringList{QStringLiteral("/a.pdf"), QStringLiteral("/b.epub")});
+        Prompts::answer(QStringLiteral("Renamed"));
+        // A message takes no answer: the queue is left for the prompts that need one.
+        Prompts::warning(nullptr, QStringLiteral("Import"), QStringLiteral("a.pdf: broken"));
+        QVERIFY(Prompts::question(nullptr, QStringLiteral("Delete"), QStringLiteral("Delete it?")));
+        QCOMPARE(Prompts::open_files(nullptr, QStringLiteral("Choose")), (QStringList{"/a.pdf", "/b.epub"}));
+        QCOMPARE(Prompts::text(nullptr, QStringLiteral("Rename"), QStringLiteral("Title")), QStringLiteral("Renamed"));
+        // With the queue empty every prompt gives its cancelling answer.
+        QVERIFY(!Prompts::question(nullptr, QStringLiteral("Delete"), QStringLiteral("Again?")));
+        QVERIFY(Prompts::open_file(nullptr, QStringLiteral("Choose")).isEmpty());
+        QVERIFY(!Prompts::text(nullptr, QStringLiteral("Rename"), QStringLiteral("Title")).has_value());
+        const QList<Prompts::Record> records = Prompts::records();
+        QCOMPARE(records.size(), 7);
+        QCOMPARE(records[0].kind, Prompts::Kind::Warning);
+        QCOMPARE(records[0].text, QStringLiteral("a.pdf: broken"));
+        QCOMPARE(records[1].text, QStringLiteral("Delete it?"));
+        Prompts::reset();
+        Prompts::set_scripted(false);
     }
 };
 
