@@ -114,7 +114,7 @@ StartedApplication build_application(int& argc, char** argv) {
     database.initialize();
 
     // step 9-11: starter collection, behind a splash screen on the first start.
-    std::unique_ptr<QSplashScreen> splash;
+    std::unique_ptr<QSplashScreen>& splash = started.splash;
     StarterLibraryService starter(database, *started.paths);
     if (!starter.is_installed()) {
         splash = splash_screen();
@@ -143,10 +143,6 @@ StartedApplication build_application(int& argc, char** argv) {
     started.window = std::make_unique<MainWindow>(database, *started.paths, settings);
     // end step 15-17
 
-    if (splash) {
-        splash->finish(started.window.get());
-        splash.release()->setAttribute(Qt::WA_DeleteOnClose);
-    }
     return started;
 }
 
@@ -164,6 +160,10 @@ int main(int argc, char** argv) {
         return *started.exit_code;
     }
     started.window->showNormal();
+    if (started.splash) {
+        // Closes the splash as soon as the window is on screen.
+        started.splash->finish(started.window.get());
+    }
     const int status = started.app->exec();
     started.lock->unlock();
     return status;

@@ -22,6 +22,8 @@ struct StartedApplication {
     std::unique_ptr<AppPaths> paths;
     std::unique_ptr<Database> database;
     std::unique_ptr<SettingsStore> settings;
+    // Shown during the first installation; finished once the window is shown.
+    std::unique_ptr<QSplashScreen> splash;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QLockFile> lock;
     // Set when start-up ended early (another copy is running): the process status to return.
