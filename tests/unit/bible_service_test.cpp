@@ -2,6 +2,7 @@
 
 #include "config/errors.h"
 #include "database/database_error.h"
+#include "support/failure_of.h"
 #include "support/temp_library.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@ namespace {
 using testing::fixture;
 using testing::TempLibrary;
 
-template <typename Call>
-QString failure_of(Call&& call) {
-    try {
-        call();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    } catch (const DatabaseError& error) {
-        return QStringLiteral("database: ") + error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using quorel::testing::failure_of;
 
 // Everything a Bible import can write, to prove that a failed import left the database as it was.
 struct Snapshot {

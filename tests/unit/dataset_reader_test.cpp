@@ -2,6 +2,7 @@
 
 #include "config/errors.h"
 #include "services/csv_reader.h"
+#include "support/failure_of.h"
 #include "support/temp_library.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,7 @@
 namespace quorel {
 namespace {
 
-template <typename Call>
-QString failure_of(Call&& call) {
-    try {
-        call();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using quorel::testing::failure_of;
 
 TEST(CsvReader, QuotedCellsCommasQuotesAndLineBreaks) {
     const QList<QStringList> rows =

@@ -12,6 +12,7 @@
 #include "importers/importer_registry.h"
 #include "importers/pdf_importer.h"
 #include "importers/plain_text_importer.h"
+#include "support/failure_of.h"
 #include "temp_library.h"
 
 QT_BEGIN_NAMESPACE
@@ -26,16 +27,7 @@ namespace {
 QString importers_fixture(const char* name) { return fixture(QStringLiteral("importers/") + QLatin1String(name)); }
 
 // Runs a parse that must fail and returns its message.
-template <typename Parse>
-QString failure_of(Parse&& parse) {
-    try {
-        parse();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    }
-    ADD_FAILURE() << "the parse did not fail";
-    return {};
-}
+using quorel::testing::failure_of;
 
 class Files {
 public:

@@ -11,6 +11,7 @@
 
 #include "config/errors.h"
 #include "database/database_error.h"
+#include "support/failure_of.h"
 #include "temp_library.h"
 
 QT_BEGIN_NAMESPACE
@@ -33,16 +34,7 @@ QString managed_files(TempLibrary& library) {
     return QDir(library.paths().managed_documents()).entryList(QDir::Files | QDir::Hidden).join(',');
 }
 
-template <typename Work>
-QString failure_of(Work&& work) {
-    try {
-        work();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
-}
+using quorel::testing::failure_of;
 
 QString repeat(QChar c, int n) { return QString(n, c); }
 

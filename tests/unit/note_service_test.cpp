@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/errors.h"
+#include "support/failure_of.h"
 #include "temp_library.h"
 
 QT_BEGIN_NAMESPACE
@@ -14,16 +15,7 @@ using quorel::testing::TempLibrary;
 
 namespace {
 
-template <typename Work>
-QString failure_of(Work&& work) {
-    try {
-        work();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
-}
+using quorel::testing::failure_of;
 
 QStringList titles(const Rows& rows) {
     QStringList names;

@@ -1,6 +1,7 @@
 #include "config/errors.h"
 #include "services/project_service.h"
 #include "services/quotation_service.h"
+#include "support/failure_of.h"
 #include "support/temp_library.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,7 @@ QuotationOptions options(const QString& type, const QString& status) {
     return result;
 }
 
-template <typename Call>
-QString failure_of(Call&& call) {
-    try {
-        call();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using quorel::testing::failure_of;
 
 TEST(ProjectService, RefusesBlankTitleAndUnknownStatusBeforeWriting) {
     testing::TempLibrary library;

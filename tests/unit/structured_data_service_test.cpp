@@ -3,6 +3,7 @@
 #include "config/errors.h"
 #include "database/database_error.h"
 #include "services/import_job_service.h"
+#include "support/failure_of.h"
 #include "support/temp_library.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@ namespace {
 using testing::fixture;
 using testing::TempLibrary;
 
-template <typename Call>
-QString failure_of(Call&& call) {
-    try {
-        call();
-    } catch (const InvalidInput& error) {
-        return error.message();
-    } catch (const DatabaseError& error) {
-        return QStringLiteral("database: ") + error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
+using quorel::testing::failure_of;
 
 qint64 count(Database& db, const QString& table) {
     return db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table))->integer("n");
