@@ -1,7 +1,10 @@
 #include "ai/retrieval_service.h"
 
+#include <sqlite3.h>
+
 #include <QStringList>
 
+#include "database/database_error.h"
 #include "services/search_service.h"
 
 namespace quorel {
@@ -43,8 +46,22 @@ QList<SourceChunk> RetrievalService::retrieve(const QString& query, const QList<
     sql += QStringLiteral(" ORDER BY bm25(search_index), c.id LIMIT ?");
     parameters.append(limit);
 
+    Rows rows;
+    try {
+        rows = database_.query(sql, parameters);
+    } catch (const DatabaseError& error) {
+        // A question in plain words often holds "and", "or" or "not" and some punctuation, which passes it through
+        // as FTS5 syntax that cannot be parsed; its plain terms are what the user meant.
+        const QString terms = fts_terms_query(query);
+        if ((error.code() & 0xff) != SQLITE_ERROR || terms.isEmpty() || terms == expression) {
+            throw;
+        }
+        parameters[0] = terms;
+        rows = database_.query(sql, parameters);
+    }
+
     QList<SourceChunk> sources;
-    for (const Row& row : database_.query(sql, parameters)) {
+    for (const Row& row : rows) {
         SourceChunk source;
         source.chunk_id = row.integer(QStringLiteral("chunk_id"));
         source.document_id = row.integer(QStringLiteral("document_id"));

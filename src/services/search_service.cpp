@@ -22,11 +22,15 @@ QString normalize_fts_query(const QString& query) {
     if (trimmed.contains(QLatin1Char('"')) || operators.match(trimmed).hasMatch()) {
         return trimmed;
     }
+    return fts_terms_query(trimmed);
+}
+
+QString fts_terms_query(const QString& query) {
     // Combining marks belong to their letter, so decomposed accents do not split a word.
     static const QRegularExpression term(QStringLiteral("[\\p{L}\\p{M}\\p{N}_'\\-]+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
     QStringList terms;
-    for (auto match = term.globalMatch(trimmed); match.hasNext();) {
+    for (auto match = term.globalMatch(query); match.hasNext();) {
         terms.append(QLatin1Char('"') + match.next().captured() + QLatin1Char('"'));
     }
     return terms.join(QStringLiteral(" AND "));

@@ -23,6 +23,9 @@ struct SearchResult {
 // a whole word AND/OR/NOT (any case) are passed through trimmed; otherwise every term is quoted and the terms
 // are joined with " AND ".
 QString normalize_fts_query(const QString& query);
+// The query cut into terms (letters, digits, '_', '\'', '-' of any script), each quoted, joined by " AND ";
+// empty when there are none. This is the form normalize_fts_query gives a query without FTS5 syntax.
+QString fts_terms_query(const QString& query);
 
 // Full-text queries over search_index.
 class SearchService {

@@ -148,9 +148,17 @@ TEST_F(RetrievalServiceTest, QueriesWithNothingToSearchRetrieveNothing) {
     }
 }
 
-TEST_F(RetrievalServiceTest, AQueryTheIndexCannotParseIsADatabaseFailure) {
-    add_chunk(add_document(QStringLiteral("Enchiridion")), QStringLiteral("Faith, hope and love."));
-    EXPECT_THROW(retrieval_.retrieve(QStringLiteral("Faith, Hope and Love")), DatabaseError);
+// A question in plain words with "and" and punctuation would be FTS5 syntax that cannot be parsed;
+// retrieval falls back to its plain terms instead of failing.
+TEST_F(RetrievalServiceTest, AQuestionThatIsNotValidQuerySyntaxFallsBackToItsTerms) {
+    const qint64 wanted =
+        add_chunk(add_document(QStringLiteral("Enchiridion")), QStringLiteral("Faith, hope and love."));
+    add_chunk(add_document(QStringLiteral("Other")), QStringLiteral("Hope alone."));
+    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("Faith, Hope and Love"))), QList<qint64>{wanted});
+    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("faith and love?"))), QList<qint64>{wanted});
+    // Query syntax that parses keeps its meaning.
+    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("hope NOT faith"))).size(), 1);
+    EXPECT_TRUE(retrieval_.retrieve(QStringLiteral("\"!!\"")).isEmpty());
 }
 
 TEST(SourceChunkTest, ReferenceAddsThePageOrElseTheHeading) {
