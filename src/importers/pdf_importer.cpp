@@ -9,6 +9,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorel {
@@ -175,7 +176,8 @@ ImportResult PdfImporter::parse(const QString& path) const {
     }
 
     ImportResult result;
-    result.pages.reserve(count);
+    // The count comes from the file's page tree and may be a lie: reserve no more than a real file could hold.
+    result.pages.reserve(std::min(count, 4096));
     qsizetype usable = 0;
     for (int i = 0; i < count; ++i) {
         fz_buffer* buffer = nullptr;

@@ -160,6 +160,20 @@ def main():
     ])
     write_zip("no_container.epub", [("mimetype", "application/epub+zip"), ("OEBPS/content.opf", "<package/>")])
 
+    # Plain sources for the mutation tests.
+    with open(os.path.join(HERE, "sermon.html"), "w", encoding="utf-8") as f:
+        f.write('<!DOCTYPE html><html><head><meta charset="utf-8"><title>On Charity</title>'
+                '<style>p { margin: 0 }</style></head><body><h1>On Charity</h1>'
+                '<p class="lead">Charity suffereth long, and is <i>kind</i>; charity envieth not.</p>'
+                '<!-- note --><ul><li>Faith</li><li>Hope</li><li>Caf\u00e9 \u2014 love</li></ul>'
+                '<table><tr><td>One</td><td>Two</td></tr></table><script>var x = "<p>";</script></body></html>\n')
+    with open(os.path.join(HERE, "rule.txt"), "w", encoding="utf-8") as f:
+        f.write("\ufeffThe Rule\n\nListen, my son, to the precepts of the master \u2014 "
+                + "and incline the ear of thy heart. " * 80 + "\n\u00c9p\u00eetre \U0001F54A end\n")
+    with open(os.path.join(HERE, "outline.md"), "w", encoding="utf-8") as f:
+        f.write("# Outline\n\n## Part *one*\n\n- [link](http://example.org) `code`\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                "```\nfenced <b>block</b>\n```\n")
+
 
 if __name__ == "__main__":
     main()
