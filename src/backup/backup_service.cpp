@@ -127,6 +127,47 @@ struct RemoveOnExit {
     }
 };
 
+// The single text value of `sql` run on `db`, or empty text when it fails or gives something else.
+QByteArray single_value(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    QByteArray value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            value.clear();
+        }
+    }
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// Whether `path` holds a library database (one with the schema version table) that passes SQLite's quick
+// integrity check; an empty file or another program's database would replace the library with nothing.
+bool is_library_database(const QString& path) {
+    SqliteHandle handle;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    return single_value(handle.db, "PRAGMA quick_check") == "ok" &&
+           single_value(handle.db,
+                        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'") == "1";
+}
+
+// The decoder's description without the library's tag ("[json.exception.parse_error.101] "), as a sentence.
+QString decoder_message(const char* what) {
+    QString message = QString::fromUtf8(what).trimmed();
+    if (message.startsWith(QLatin1Char('['))) {
+        const qsizetype end = message.indexOf(QLatin1String("] "));
+        if (end > 0) {
+            message = message.mid(end + 2);
+        }
+    }
+    if (!message.endsWith(QLatin1Char('.'))) {
+        message += QLatin1Char('.');
+    }
+    return message;
+}
+
 QDateTime local_time(std::chrono::system_clock::time_point moment) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::systemTimeZone());
@@ -335,23 +376,25 @@ nlohmann::ordered_json BackupService::validate(const QString& archive) const {
     try {
         return nlohmann::ordered_json::parse(manifest.constData(), manifest.constData() + manifest.size());
     } catch (const nlohmann::json::exception& error) {
-        throw BackupError(
-            QStringLiteral("The backup manifest cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        throw BackupError(QStringLiteral("The backup manifest cannot be read: %1").arg(decoder_message(error.what())));
     }
 }
 
 void BackupService::restore(const QString& archive) const {
     validate(archive);
-    create(QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-%1.zip").arg(timestamp())), false);
 
+    // Everything is extracted and the database checked before the safety copy is made, so that an archive that
+    // cannot be restored leaves the data folder exactly as it was.
     const QTemporaryDir work = make_temporary_folder(QStringLiteral("quorel-restore-"));
     BackupArchiveReader(archive).extract_all(work.path());
-
     const QString database = work.filePath(DATABASE_ENTRY);
-    if (!QFileInfo(database).isFile()) {
+    if (!QFileInfo(database).isFile() || !is_library_database(database)) {
         throw BackupError(INVALID_MESSAGE);
     }
-    {
+
+    create(QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-%1.zip").arg(timestamp())), false);
+
+    try {
         // Restored through the online backup into the live file: connections of the running program see a
         // locked database for the moment of the copy instead of a file replaced under them, and the live
         // write-ahead log is overwritten by the copy rather than replayed over it later.
@@ -363,6 +406,8 @@ void BackupService::restore(const QString& archive) const {
         }
         open_database(live, paths_.database(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         online_backup(source.db, live.db);
+    } catch (const DatabaseError& error) {
+        throw BackupError(QStringLiteral("The database could not be restored: %1.").arg(error.message()));
     }
 
     const QString settings = work.filePath(SETTINGS_ENTRY);

@@ -110,6 +110,20 @@ bool parse_vpl_line(const QString& line, QString& code, qint64& chapter, qint64&
     return true;
 }
 
+// Runs an import; a constraint the data violates (an abbreviation in use, a repeated verse) is refused as bad
+// input with the database's own text, after the unit of work has rolled back.
+template <typename Work>
+auto refusing_conflicts(Work&& work) {
+    try {
+        return work();
+    } catch (const DatabaseError& error) {
+        if (error.is_constraint()) {
+            throw InvalidInput(error.message());
+        }
+        throw;
+    }
+}
+
 bool is_blank(const QString& line) {
     for (const QChar c : line) {
         if (!c.isSpace()) {
@@ -169,103 +183,107 @@ qint64 BibleService::import_file(const QString& path, const QString& name, const
     const QString order_column = QStringLiteral("book_order");
     const QString end_column = QStringLiteral("verse_end");
 
-    return db_.connect([&](Connection& connection) {
-        const qint64 translation_id = connection.execute(
-            INSERT_TRANSLATION, {clean_name, clean_abbreviation, language, license_notes, source_attribution});
-        Statement& insert_verse = connection.prepare(INSERT_VERSE);
-        Statement& insert_index = connection.prepare(INSERT_VERSE_INDEX);
-        int row_number = 0;
-        for (const DatasetRecord& record : records) {
-            ++row_number;
-            try {
-                const qint64 chapter = *to_integer(record.value(chapter_column), chapter_column);
-                const qint64 verse = *to_integer(record.value(verse_column), verse_column);
-                const qint64 book_order =
-                    record.contains(order_column) ? *to_integer(record.value(order_column), order_column) : 0;
-                const QString text = text_of(record, text_column);
-                const QString book = text_of(record, book_column);
-                if (book.isEmpty() || text.isEmpty()) {
-                    throw InvalidInput(QStringLiteral("book and text cannot be blank"));
+    return refusing_conflicts([&] {
+        return db_.connect([&](Connection& connection) {
+            const qint64 translation_id = connection.execute(
+                INSERT_TRANSLATION, {clean_name, clean_abbreviation, language, license_notes, source_attribution});
+            Statement& insert_verse = connection.prepare(INSERT_VERSE);
+            Statement& insert_index = connection.prepare(INSERT_VERSE_INDEX);
+            int row_number = 0;
+            for (const DatasetRecord& record : records) {
+                ++row_number;
+                try {
+                    const qint64 chapter = *to_integer(record.value(chapter_column), chapter_column);
+                    const qint64 verse = *to_integer(record.value(verse_column), verse_column);
+                    const qint64 book_order =
+                        record.contains(order_column) ? *to_integer(record.value(order_column), order_column) : 0;
+                    const QString text = text_of(record, text_column);
+                    const QString book = text_of(record, book_column);
+                    if (book.isEmpty() || text.isEmpty()) {
+                        throw InvalidInput(QStringLiteral("book and text cannot be blank"));
+                    }
+                    const std::optional<qint64> verse_end = to_integer(record.value(end_column), end_column, true);
+                    insert_verse.bind({translation_id, book, book_order, chapter, verse,
+                                       verse_end ? QVariant(static_cast<qlonglong>(*verse_end)) : QVariant(), text});
+                    insert_verse.run();
+                    const qint64 verse_id = sqlite3_last_insert_rowid(connection.handle());
+                    const QString reference = reference_text(book, chapter, verse);
+                    insert_index.bind({verse_id, reference, clean_abbreviation, text, reference});
+                    insert_index.run();
+                } catch (const InvalidInput& error) {
+                    throw InvalidInput(QStringLiteral("Bible row %1: %2").arg(row_number).arg(error.message()));
+                } catch (const DatabaseError& error) {
+                    throw InvalidInput(QStringLiteral("Bible row %1: %2").arg(row_number).arg(error.message()));
                 }
-                const std::optional<qint64> verse_end = to_integer(record.value(end_column), end_column, true);
-                insert_verse.bind({translation_id, book, book_order, chapter, verse,
-                                   verse_end ? QVariant(static_cast<qlonglong>(*verse_end)) : QVariant(), text});
-                insert_verse.run();
-                const qint64 verse_id = sqlite3_last_insert_rowid(connection.handle());
-                const QString reference = reference_text(book, chapter, verse);
-                insert_index.bind({verse_id, reference, clean_abbreviation, text, reference});
-                insert_index.run();
-            } catch (const InvalidInput& error) {
-                throw InvalidInput(QStringLiteral("Bible row %1: %2").arg(row_number).arg(error.message()));
-            } catch (const DatabaseError& error) {
-                throw InvalidInput(QStringLiteral("Bible row %1: %2").arg(row_number).arg(error.message()));
             }
-        }
-        return translation_id;
+            return translation_id;
+        });
     });
 }
 
 qint64 BibleService::import_vpl(const QString& path, const QString& name, const QString& abbreviation,
                                 const QString& language, const QString& license_notes,
                                 const QString& source_attribution) {
-    return db_.connect([&](Connection& connection) {
-        const qint64 translation_id =
-            connection.execute(INSERT_TRANSLATION, {name, abbreviation, language, license_notes, source_attribution});
+    return refusing_conflicts([&] {
+        return db_.connect([&](Connection& connection) {
+            const qint64 translation_id = connection.execute(
+                INSERT_TRANSLATION, {name, abbreviation, language, license_notes, source_attribution});
 
-        const QString content = read_utf8_file(path);
-        QList<VplVerse> verses;
-        verses.reserve(content.size() / 100);
-        qsizetype start = 0;
-        int line_number = 0;
-        QString code;
-        const qsizetype length = content.size();
-        while (start < length) {
-            qsizetype end = start;
-            while (end < length && content.at(end) != u'\n' && content.at(end) != u'\r') {
-                ++end;
-            }
-            ++line_number;
-            const QString line = content.mid(start, end - start);
-            // LF, CR LF and CR each end one line.
-            start = end + ((end + 1 < length && content.at(end) == u'\r' && content.at(end + 1) == u'\n') ? 2 : 1);
-
-            VplVerse verse;
-            if (!parse_vpl_line(line, code, verse.chapter, verse.verse, verse.text)) {
-                if (is_blank(line)) {
-                    continue;
+            const QString content = read_utf8_file(path);
+            QList<VplVerse> verses;
+            verses.reserve(content.size() / 100);
+            qsizetype start = 0;
+            int line_number = 0;
+            QString code;
+            const qsizetype length = content.size();
+            while (start < length) {
+                qsizetype end = start;
+                while (end < length && content.at(end) != u'\n' && content.at(end) != u'\r') {
+                    ++end;
                 }
-                throw InvalidInput(QStringLiteral("Invalid VPL record at line %1.").arg(line_number));
-            }
-            verse.book_order = book_position(code);
-            if (verse.book_order == 0) {
-                throw InvalidInput(QStringLiteral("Unknown book code %1 at line %2.").arg(code).arg(line_number));
-            }
-            verses.append(std::move(verse));
-        }
-        if (verses.isEmpty()) {
-            throw InvalidInput(QStringLiteral("The VPL dataset contained no Bible verses."));
-        }
+                ++line_number;
+                const QString line = content.mid(start, end - start);
+                // LF, CR LF and CR each end one line.
+                start = end + ((end + 1 < length && content.at(end) == u'\r' && content.at(end + 1) == u'\n') ? 2 : 1);
 
-        QList<QString> titles;
-        titles.reserve(static_cast<qsizetype>(BOOKS.size()));
-        for (const BibleBook& book : BOOKS) {
-            titles.append(QString::fromUtf8(book.title));
-        }
-        Statement& insert_verse = connection.prepare(INSERT_VERSE);
-        for (const VplVerse& verse : verses) {
-            insert_verse.bind({translation_id, titles.at(verse.book_order - 1), verse.book_order,
-                               static_cast<qlonglong>(verse.chapter), static_cast<qlonglong>(verse.verse), QVariant(),
-                               verse.text});
-            insert_verse.run();
-        }
-        // The index entries are made from the stored rows in row-id order, in one statement.
-        connection.execute(
-            QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, "
-                           "location) SELECT 'bible', id, book || ' ' || chapter || ':' || verse, ?, "
-                           "text, 'Bible', book || ' ' || chapter || ':' || verse FROM bible_verses "
-                           "WHERE translation_id = ? ORDER BY id"),
-            {abbreviation, translation_id});
-        return translation_id;
+                VplVerse verse;
+                if (!parse_vpl_line(line, code, verse.chapter, verse.verse, verse.text)) {
+                    if (is_blank(line)) {
+                        continue;
+                    }
+                    throw InvalidInput(QStringLiteral("Invalid VPL record at line %1.").arg(line_number));
+                }
+                verse.book_order = book_position(code);
+                if (verse.book_order == 0) {
+                    throw InvalidInput(QStringLiteral("Unknown book code %1 at line %2.").arg(code).arg(line_number));
+                }
+                verses.append(std::move(verse));
+            }
+            if (verses.isEmpty()) {
+                throw InvalidInput(QStringLiteral("The VPL dataset contained no Bible verses."));
+            }
+
+            QList<QString> titles;
+            titles.reserve(static_cast<qsizetype>(BOOKS.size()));
+            for (const BibleBook& book : BOOKS) {
+                titles.append(QString::fromUtf8(book.title));
+            }
+            Statement& insert_verse = connection.prepare(INSERT_VERSE);
+            for (const VplVerse& verse : verses) {
+                insert_verse.bind({translation_id, titles.at(verse.book_order - 1), verse.book_order,
+                                   static_cast<qlonglong>(verse.chapter), static_cast<qlonglong>(verse.verse),
+                                   QVariant(), verse.text});
+                insert_verse.run();
+            }
+            // The index entries are made from the stored rows in row-id order, in one statement.
+            connection.execute(
+                QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, "
+                               "location) SELECT 'bible', id, book || ' ' || chapter || ':' || verse, ?, "
+                               "text, 'Bible', book || ' ' || chapter || ':' || verse FROM bible_verses "
+                               "WHERE translation_id = ? ORDER BY id"),
+                {abbreviation, translation_id});
+            return translation_id;
+        });
     });
 }
 

@@ -1,13 +1,12 @@
 #include "services/content_pack_service.h"
 
-#include "config/errors.h"
-#include "database/connection.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
 #include <string>
+
+#include "config/errors.h"
+#include "database/connection.h"
 
 namespace quorel {
 
@@ -97,6 +96,10 @@ QString decoder_message(const char* what) {
             message = message.mid(end + 2);
         }
     }
+    message = message.trimmed();
+    if (!message.endsWith(QLatin1Char('.'))) {
+        message += QLatin1Char('.');
+    }
     return message;
 }
 
@@ -159,11 +162,11 @@ nlohmann::ordered_json load_pack(const QString& path) {
         fail(QStringLiteral("That file could not be read: %1").arg(QStringLiteral("It is a folder.")));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("That file could not be read: %1").arg(file.errorString()));
+        fail(QStringLiteral("That file could not be read: %1.").arg(file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        fail(QStringLiteral("That file could not be read: %1").arg(file.errorString()));
+        fail(QStringLiteral("That file could not be read: %1.").arg(file.errorString()));
     }
     // The decoder would skip a byte-order mark silently; a pack must be plain UTF-8.
     if (bytes.startsWith("\xEF\xBB\xBF")) {

@@ -68,10 +68,14 @@ QList<DatasetRecord> json_records(const QString& text) {
     json document;
     try {
         document = json::parse(text.toStdString());
-    } catch (const json::parse_error& error) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 1, …"; keep the readable part.
-        QString detail = QString::fromUtf8(error.what());
+    } catch (const json::exception& error) {
+        // A syntax error, or a number too large for a double (out_of_range); what() reads
+        // "[json.exception.parse_error.101] parse error at line 1, …": keep the readable part as a sentence.
+        QString detail = QString::fromUtf8(error.what()).trimmed();
         detail.remove(QRegularExpression(QStringLiteral("^\\[[^\\]]*\\]\\s*")));
+        if (!detail.endsWith(u'.')) {
+            detail += u'.';
+        }
         throw InvalidInput(QStringLiteral("The JSON dataset could not be read: %1").arg(detail));
     }
     const json* list = &document;
@@ -128,7 +132,7 @@ bool is_integer_type(int type) {
 QString read_utf8_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw InvalidInput(QStringLiteral("Could not read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+        throw InvalidInput(QStringLiteral("Could not read %1: %2.").arg(QFileInfo(path).fileName(), file.errorString()));
     }
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {

@@ -450,7 +450,7 @@ TEST_F(BackupServiceTest, ADatabaseEntryThatIsNotADatabaseLeavesTheLiveDatabaseA
         writer.close();
     }
     now_ += 1s;
-    EXPECT_THROW(service().restore(archive), DatabaseError);
+    EXPECT_THROW(service().restore(archive), BackupError);
     EXPECT_EQ(note_titles(lib_.db()), QStringList{QStringLiteral("Live")});
     EXPECT_EQ(integrity(lib_.db()), QStringLiteral("ok"));
 }

@@ -128,9 +128,9 @@ TEST_F(BibleServiceTest, CsvImportChecksMetadataFirst) {
 TEST_F(BibleServiceTest, AbbreviationInUseIsRefusedWithDatabaseText) {
     import_csv(fixture("datasets/bible_quoted.csv"), "KJV");
     expect_rejected([&] { import_csv(fixture("datasets/bible_no_order.csv"), "KJV"); },
-                    "database: UNIQUE constraint failed: bible_translations.abbreviation");
+                    "UNIQUE constraint failed: bible_translations.abbreviation");
     expect_rejected([&] { import_sample_vpl("KJV"); },
-                    "database: UNIQUE constraint failed: bible_translations.abbreviation");
+                    "UNIQUE constraint failed: bible_translations.abbreviation");
 }
 
 TEST_F(BibleServiceTest, EmptyDatasetsCreateEmptyTranslations) {
@@ -223,7 +223,7 @@ TEST_F(BibleServiceTest, VplLineGrammar) {
         {"blank_lines_only", "\n   \n\t\n\r\n", "The VPL dataset contained no Bible verses.", ""},
         {"empty_file", "", "The VPL dataset contained no Bible verses.", ""},
         {"repeated_verse", "GEN 1:1 a\nGEN 1:1 b\n",
-         "database: UNIQUE constraint failed: bible_verses.translation_id, bible_verses.book, bible_verses.chapter, "
+         "UNIQUE constraint failed: bible_verses.translation_id, bible_verses.book, bible_verses.chapter, "
          "bible_verses.verse",
          ""},
         {"not_utf8", "GEN 1:1 caf\xE9\n", "case.vpl is not valid UTF-8 text.", ""},
