@@ -108,8 +108,11 @@ BackupArchiveReader::BackupArchiveReader(const QString& path) {
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive_) {
-        throw BackupError(QStringLiteral("Could not open %1 as a ZIP archive: %2.")
-                              .arg(QFileInfo(path).fileName(), error_text(code)));
+        // libzip reports a name listed twice as "File already exists", which reads as if a file were in the way.
+        const QString reason =
+            code == ZIP_ER_EXISTS ? QStringLiteral("two of its entries have the same name") : error_text(code);
+        throw BackupError(
+            QStringLiteral("Could not open %1 as a ZIP archive: %2.").arg(QFileInfo(path).fileName(), reason));
     }
 }
 
@@ -135,6 +138,14 @@ bool BackupArchiveReader::read(qint64 index, const std::function<void(const char
     if (!entry.file) {
         return false;
     }
+    // libzip does not hold the data to the size the archive declares; an entry that yields more (or fewer)
+    // bytes is damaged, and reading stops before the excess is passed on (so no entry can fill the disk).
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        return false;
+    }
+    zip_uint64_t total = 0;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t got = zip_fread(entry.file, buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
@@ -144,7 +155,14 @@ bool BackupArchiveReader::read(qint64 index, const std::function<void(const char
         if (got == 0) {
             break;
         }
+        total += static_cast<zip_uint64_t>(got);
+        if (total > stat.size) {
+            return false;
+        }
         sink(buffer.constData(), got);
+    }
+    if (total != stat.size) {
+        return false;
     }
     const int closed = zip_fclose(entry.file);
     entry.file = nullptr;

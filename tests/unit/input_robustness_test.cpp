@@ -810,6 +810,8 @@ TEST_F(BackupRobustness, DuplicatedEntryNames) {
     bytes.replace("quorel_library.dX", "quorel_library.db");
     bytes.replace("manifest.jsoX", "manifest.json");
     validate_and_restore("duplicated names", input("dup-patched.zip", bytes));
+    EXPECT_EQ(attempt([&] { service().validate(inputs.filePath("dup-patched.zip")); }).message,
+              "Could not open dup-patched.zip as a ZIP archive: two of its entries have the same name.");
 }
 
 TEST_F(BackupRobustness, EntryFarLargerThanDeclared) {
@@ -822,8 +824,12 @@ TEST_F(BackupRobustness, EntryFarLargerThanDeclared) {
             QByteArray patched = bytes;
             put32(patched, entry.central + 24, declared);
             put32(patched, entry.local + 22, declared);
-            validate_and_restore(entry.name.toStdString() + " declared " + std::to_string(declared),
-                                 input("big-patched.zip", patched));
+            const std::string label = entry.name.toStdString() + " declared " + std::to_string(declared);
+            validate_and_restore(label, input("big-patched.zip", patched));
+            // Reading stops at the declared size: the rest is never extracted.
+            EXPECT_EQ(attempt([&] { service().restore(inputs.filePath("big-patched.zip")); }).message,
+                      QStringLiteral("Backup archive is corrupt at %1.").arg(QString::fromUtf8(entry.name)))
+                << label;
         }
     }
 }
