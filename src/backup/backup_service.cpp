@@ -23,6 +23,7 @@ namespace quorel {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr int MAX_MANIFEST_DEPTH = 100;
 
 const QString EXISTS_MESSAGE = QStringLiteral("A backup with this filename already exists.");
 const QString INVALID_MESSAGE = QStringLiteral("Not a valid Quorel Library backup.");
@@ -374,7 +375,18 @@ nlohmann::ordered_json BackupService::validate(const QString& archive) const {
         throw BackupError(INVALID_MESSAGE);
     }
     try {
-        return nlohmann::ordered_json::parse(manifest.constData(), manifest.constData() + manifest.size());
+        // A manifest is a flat object; a deeply nested one is refused before copying it would overflow the stack.
+        bool too_deep = false;
+        nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(
+            manifest.constData(), manifest.constData() + manifest.size(),
+            [&](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+                too_deep = too_deep || depth > MAX_MANIFEST_DEPTH;
+                return !too_deep;
+            });
+        if (too_deep) {
+            throw BackupError(QStringLiteral("The backup manifest cannot be read: it is nested too deeply."));
+        }
+        return decoded;
     } catch (const nlohmann::json::exception& error) {
         throw BackupError(QStringLiteral("The backup manifest cannot be read: %1").arg(decoder_message(error.what())));
     }

@@ -33,6 +33,8 @@ void write_and_sync(int fd, const std::string& bytes) {
     }
 }
 
+constexpr int MAX_DEPTH = 64;
+
 QString random_part() {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     QString part;
@@ -82,8 +84,17 @@ void SettingsStore::load() {
     if (decoded.toUtf8() != bytes) {
         return;
     }
-    ordered_json parsed = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    // A file nested deeper than any setting is treated as unreadable: keeping (copying, saving) such a value
+    // recurses once per level and would overflow the stack.
+    bool too_deep = false;
+    ordered_json parsed = ordered_json::parse(
+        bytes.constData(), bytes.constData() + bytes.size(),
+        [&](int depth, ordered_json::parse_event_t, ordered_json&) {
+            too_deep = too_deep || depth > MAX_DEPTH;
+            return !too_deep;
+        },
+        false);
+    if (too_deep || parsed.is_discarded() || !parsed.is_object()) {
         return;
     }
     for (auto& [key, value] : parsed.items()) {

@@ -14,6 +14,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// Deeper values are refused while parsing: turning them into text (and copying them) recurses once per level,
+// so a pack nested a hundred thousand levels deep would overflow the stack.
+constexpr int MAX_JSON_DEPTH = 1000;
+
 const QString DEFAULT_AUDIO_SOURCE = QStringLiteral("LibriVox");
 const QString DEFAULT_AUDIO_ACCESS = QStringLiteral("Free streaming and download");
 
@@ -174,10 +178,18 @@ nlohmann::ordered_json load_pack(const QString& path) {
                  .arg(QStringLiteral("Unexpected UTF-8 byte-order mark at the start of the file.")));
     }
     json payload;
+    bool too_deep = false;
     try {
-        payload = json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        payload = json::parse(bytes.constData(), bytes.constData() + bytes.size(),
+                              [&](int depth, json::parse_event_t, json&) {
+                                  too_deep = too_deep || depth > MAX_JSON_DEPTH;
+                                  return !too_deep;
+                              });
     } catch (const json::exception& error) {
         fail(QStringLiteral("That file is not valid JSON: %1").arg(decoder_message(error.what())));
+    }
+    if (too_deep) {
+        fail(QStringLiteral("That file is not valid JSON: it is nested more than %1 levels deep.").arg(MAX_JSON_DEPTH));
     }
     validate_pack(payload);
     return payload;

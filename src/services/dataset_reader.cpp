@@ -19,6 +19,10 @@ using json = nlohmann::ordered_json;
 
 const QString JSON_SHAPE_MESSAGE = QStringLiteral("JSON must contain a list of record objects.");
 
+// Deeper values are refused while parsing: turning them into text (and copying them) recurses once per level,
+// so an input nested a hundred thousand levels deep would overflow the stack.
+constexpr int MAX_JSON_DEPTH = 1000;
+
 QVariant json_to_variant(const json& value) {
     switch (value.type()) {
         case json::value_t::null:
@@ -66,8 +70,13 @@ QList<DatasetRecord> csv_records(const QString& text) {
 
 QList<DatasetRecord> json_records(const QString& text) {
     json document;
+    bool too_deep = false;
     try {
-        document = json::parse(text.toStdString());
+        const std::string bytes = text.toStdString();
+        document = json::parse(bytes, [&](int depth, json::parse_event_t, json&) {
+            too_deep = too_deep || depth > MAX_JSON_DEPTH;
+            return !too_deep;
+        });
     } catch (const json::exception& error) {
         // A syntax error, or a number too large for a double (out_of_range); what() reads
         // "[json.exception.parse_error.101] parse error at line 1, …": keep the readable part as a sentence.
@@ -77,6 +86,10 @@ QList<DatasetRecord> json_records(const QString& text) {
             detail += u'.';
         }
         throw InvalidInput(QStringLiteral("The JSON dataset could not be read: %1").arg(detail));
+    }
+    if (too_deep) {
+        throw InvalidInput(QStringLiteral("The JSON dataset could not be read: it is nested more than %1 levels deep.")
+                               .arg(MAX_JSON_DEPTH));
     }
     const json* list = &document;
     json empty = json::array();
@@ -132,7 +145,8 @@ bool is_integer_type(int type) {
 QString read_utf8_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw InvalidInput(QStringLiteral("Could not read %1: %2.").arg(QFileInfo(path).fileName(), file.errorString()));
+        throw InvalidInput(
+            QStringLiteral("Could not read %1: %2.").arg(QFileInfo(path).fileName(), file.errorString()));
     }
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {

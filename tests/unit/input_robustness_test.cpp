@@ -277,6 +277,8 @@ json replace_scalars(const json& input, const json& value) {
     return value;
 }
 
+const QByteArray FAR_TOO_DEEP = QByteArray(100000, '[') + QByteArray(100000, ']');
+
 // Fixed documents of the wrong shape that every JSON reader must refuse or accept cleanly.
 std::vector<std::pair<std::string, QByteArray>> shape_cases(const json& valid) {
     std::vector<std::pair<std::string, QByteArray>> cases = {
@@ -295,6 +297,9 @@ std::vector<std::pair<std::string, QByteArray>> shape_cases(const json& valid) {
         {"NUL inside", QByteArray("{\"records\": [{\"book\": \"Jo\0hn\"}]}", 31)},
         {"escaped NUL", R"({"records": [{"book": "Jo\u0000hn", "chapter": 1, "verse": 1, "text": "t"}]})"},
         {"lone surrogate escape", R"({"name": "\ud800", "records": [{"book": "\udc00"}]})"},
+        // Far deeper than any real file: turning such a value into text would overflow the stack.
+        {"nested 100000 deep", "{\"name\": \"x\", \"theme\": " + FAR_TOO_DEEP + ", \"records\": [{\"book\": " +
+                                   FAR_TOO_DEEP + "}], \"readings\": [{\"slug\": " + FAR_TOO_DEEP + "}]}"},
     };
     for (const json& value : {json(nullptr), json(7), json(json::array({json::array()})), json("")}) {
         cases.emplace_back("every value " + value.dump(),
@@ -464,6 +469,8 @@ TEST_F(DatasetRobustness, RefusalsNameTheFault) {
          "The CSV file has a quoted cell opened on line 3 that is never closed."},
         {"unclosed quote after a quoted line break", "case.csv", header + "John,1,1,\"a\nb\"\nJohn,1,2,\"c\n",
          "The CSV file has a quoted cell opened on line 4 that is never closed."},
+        {"nested 100000 deep", "case.json", "[{\"book\": " + FAR_TOO_DEEP + "}]",
+         "The JSON dataset could not be read: it is nested more than 1000 levels deep."},
         {"number beyond a double", "case.json", "[{\"chapter\": 1e999}]",
          "The JSON dataset could not be read: number overflow parsing '1e999'."},
         {"syntax error", "case.json", "[{\"chapter\": }]",
@@ -763,6 +770,11 @@ TEST_F(BackupRobustness, DatabaseEntryThatIsNoDatabase) {
               QStringLiteral("Not a valid Quorel Library backup."));
     validate_and_restore("manifest not JSON",
                          build("odd-manifest.zip", {{"quorel_library.db", database_bytes()}, {"manifest.json", "{"}}));
+    validate_and_restore(
+        "manifest nested 100000 deep",
+        build("deep-manifest.zip", {{"quorel_library.db", database_bytes()}, {"manifest.json", FAR_TOO_DEEP}}));
+    EXPECT_EQ(attempt([&] { service().validate(inputs.filePath("deep-manifest.zip")); }).message,
+              "The backup manifest cannot be read: it is nested too deeply.");
     validate_and_restore("settings not JSON", build("odd-settings.zip", {{"quorel_library.db", database_bytes()},
                                                                          {"manifest.json", manifest_bytes()},
                                                                          {"settings.json", "\xFF\xFE not json"}}));
