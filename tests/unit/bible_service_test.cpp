@@ -129,8 +129,7 @@ TEST_F(BibleServiceTest, AbbreviationInUseIsRefusedWithDatabaseText) {
     import_csv(fixture("datasets/bible_quoted.csv"), "KJV");
     expect_rejected([&] { import_csv(fixture("datasets/bible_no_order.csv"), "KJV"); },
                     "UNIQUE constraint failed: bible_translations.abbreviation");
-    expect_rejected([&] { import_sample_vpl("KJV"); },
-                    "UNIQUE constraint failed: bible_translations.abbreviation");
+    expect_rejected([&] { import_sample_vpl("KJV"); }, "UNIQUE constraint failed: bible_translations.abbreviation");
 }
 
 TEST_F(BibleServiceTest, EmptyDatasetsCreateEmptyTranslations) {
