@@ -29,8 +29,18 @@ QString element_text(const GumboNode* node) {
     return text;
 }
 
+// Parse errors are never shown, and gumbo copies the whole stack of open elements into each one it records:
+// on deeply nested markup that costs time and memory quadratic in the depth. Record none.
+GumboOptions parse_options() {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
+}
+
+const GumboOptions PARSE_OPTIONS = parse_options();
+
 struct GumboOutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&PARSE_OPTIONS, output); }
 };
 
 }  // namespace
@@ -39,7 +49,7 @@ HtmlText extract_html_text(const QByteArray& utf8) {
     // Re-encoding replaces invalid sequences with U+FFFD before the parser sees them.
     const QByteArray clean = QString::fromUtf8(utf8).toUtf8();
     std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, clean.constData(), static_cast<size_t>(clean.size())));
+        gumbo_parse_with_options(&PARSE_OPTIONS, clean.constData(), static_cast<size_t>(clean.size())));
     HtmlText result;
     if (!output) {
         return result;

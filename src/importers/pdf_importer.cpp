@@ -10,6 +10,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorel {
@@ -70,27 +72,71 @@ int lookup_metadata(MupdfSession* session, const char* key, char* buffer, int si
     return needed;
 }
 
+// A few bytes of nested forms or tiling patterns can make the engine run one page's content millions of times
+// over, and it has no limit of its own. Every such run allocates, so each page gets a budget of allocations:
+// past it the allocator refuses, the engine stops with a memory error, and the page fails.
+constexpr long PAGE_ALLOCATION_BUDGET = 2000000;
+
+struct AllocationBudget {
+    long left = PAGE_ALLOCATION_BUDGET;
+    bool exhausted = false;
+};
+
+thread_local AllocationBudget* page_budget = nullptr;
+
+bool refuse_allocation() {
+    if (!page_budget) {
+        return false;
+    }
+    if (!page_budget->exhausted && --page_budget->left < 0) {
+        page_budget->exhausted = true;
+    }
+    return page_budget->exhausted;
+}
+
+void* budget_malloc(void*, size_t size) { return refuse_allocation() ? nullptr : std::malloc(size); }
+
+void* budget_realloc(void*, void* old, size_t size) {
+    return refuse_allocation() && size > 0 ? nullptr : std::realloc(old, size);
+}
+
+void budget_free(void*, void* pointer) { std::free(pointer); }
+
+fz_alloc_context BUDGET_ALLOCATOR = {nullptr, budget_malloc, budget_realloc, budget_free};
+
 // The page's plain text as a MuPDF buffer (UTF-8) that the caller drops.
 bool page_text(MupdfSession* session, int number, fz_buffer** out) {
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
     fz_var(page);
     fz_var(text);
+    AllocationBudget budget;
     bool ok = true;
     fz_try(session->ctx) {
         fz_stext_options options;
         std::memset(&options, 0, sizeof options);
         options.flags = FZ_STEXT_PRESERVE_LIGATURES | FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
         page = fz_load_page(session->ctx, session->doc, number);
+        page_budget = &budget;
         text = fz_new_stext_page_from_page(session->ctx, page, &options);
+        page_budget = nullptr;
+        if (budget.exhausted) {
+            fz_throw(session->ctx, FZ_ERROR_GENERIC, "page %d holds too many drawing operations", number + 1);
+        }
         *out = fz_new_buffer_from_stext_page(session->ctx, text);
     }
     fz_always(session->ctx) {
+        page_budget = nullptr;
         fz_drop_stext_page(session->ctx, text);
         fz_drop_page(session->ctx, page);
     }
     fz_catch(session->ctx) {
-        remember_error(session);
+        if (budget.exhausted) {
+            std::snprintf(session->error, sizeof session->error, "page %d holds too many drawing operations",
+                          number + 1);
+        } else {
+            remember_error(session);
+        }
         ok = false;
     }
     return ok;
@@ -100,7 +146,7 @@ bool page_text(MupdfSession* session, int number, fz_buffer** out) {
 class Session {
 public:
     Session() {
-        state_.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        state_.ctx = fz_new_context(&BUDGET_ALLOCATOR, nullptr, FZ_STORE_DEFAULT);
         if (!state_.ctx) {
             throw InvalidInput(QStringLiteral("Unable to open PDF: cannot create the PDF engine context"));
         }

@@ -125,6 +125,52 @@ QByteArray patch_name(QByteArray zip, const QByteArray& from, const QByteArray& 
     return zip;
 }
 
+// A PDF made of the given object bodies (object 1 is the catalogue), with a correct cross-reference table.
+QByteArray pdf_of(const QList<QByteArray>& objects) {
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+QByteArray pdf_stream(const QByteArray& dictionary, const QByteArray& content) {
+    return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+           "\nendstream";
+}
+
+// One page whose content draws form 5; forms 5 to 5 + levels - 1 each draw the next one `fan_out` times, and the
+// last one draws `leaf`. A file of a few kilobytes that asks for fan_out^levels runs of the leaf.
+QByteArray pdf_form_bomb(int levels, int fan_out, const QByteArray& leaf) {
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 5 0 R >> >> /Contents 4 "
+        "0 R >>",
+        pdf_stream({}, "/X Do"),
+    };
+    const QByteArray font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+    for (int level = 0; level < levels; ++level) {
+        const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + font;
+        if (level + 1 < levels) {
+            objects.append(pdf_stream(form + " /XObject << /X " + QByteArray::number(6 + level) + " 0 R >> >>",
+                                      QByteArray("/X Do ").repeated(fan_out)));
+        } else {
+            objects.append(pdf_stream(form + " >>", leaf));
+        }
+    }
+    return pdf_of(objects);
+}
+
 struct Variant {
     QString label;
     QByteArray bytes;
@@ -377,6 +423,19 @@ TEST(ImporterRobustnessTest, DamagedPdfFilesImportOrFailCleanly) {
         header + QByteArray(100000, '['),
         header + QByteArray(100000, '<'),
         header + "trailer << /Root 1 0 R /Encrypt << /Filter /Standard /V 99 /R 99 >> >>\n%%EOF\n",
+        // Forms that draw each other: 2^26 runs of a text line, 4^13 runs of an empty save and restore, and a
+        // form that draws itself.
+        pdf_form_bomb(26, 2, "BT /F1 12 Tf 72 720 Td (a) Tj ET"),
+        pdf_form_bomb(13, 4, "q Q"),
+        pdf_form_bomb(1, 3, "/X Do").replace("/Resources << /Font", "/Resources << /XObject << /X 5 0 R >> /Font"),
+        // A tiling pattern with a tiny step over a huge page.
+        pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Resources << /Pattern << /P 5 0 R >> >> "
+                "/Contents 4 0 R >>",
+                pdf_stream({}, "/Pattern cs /P scn 0 0 14400 14400 re f"),
+                pdf_stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.01 0.01] /XStep 0.01 /YStep 0.01 "
+                           "/Resources << >>",
+                           "0 0 0.005 0.005 re f")}),
     };
     int number = 0;
     for (const QByteArray& bytes : hostile) {
@@ -586,6 +645,8 @@ TEST(ImporterRobustnessTest, DamagedHtmlAndTextFilesImportOrFailCleanly) {
             QByteArray("\xF0\x9F\x95\x8A").repeated(4000),
             QByteArray(5000, 'x') + ' ' + QByteArray("\xE2\x80\x94").repeated(3000),
             nested("<div>", "</div>", 3000, "deep"),
+            // Unclosed and deep: each open element is a parse error the parser could record with its whole stack.
+            nested("<div>", "", 20000, "deeper"),
             nested("<b><i>", "", 2000, "unclosed"),
             nested("<table><tr><td>", "", 500, "cell"),
             "<p title=\"" + QByteArray(2 * 1024 * 1024, 'q') + "\">attr</p>",
