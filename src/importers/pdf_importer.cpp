@@ -75,7 +75,7 @@ int lookup_metadata(MupdfSession* session, const char* key, char* buffer, int si
 // A few bytes of nested forms or tiling patterns can make the engine run one page's content millions of times
 // over, and it has no limit of its own. Every such run allocates, so each page gets a budget of allocations:
 // past it the allocator refuses, the engine stops with a memory error, and the page fails.
-constexpr long PAGE_ALLOCATION_BUDGET = 2000000;
+constexpr long PAGE_ALLOCATION_BUDGET = 1000000;
 
 struct AllocationBudget {
     long left = PAGE_ALLOCATION_BUDGET;
