@@ -171,6 +171,17 @@ QByteArray pdf_form_bomb(int levels, int fan_out, const QByteArray& leaf) {
     return pdf_of(objects);
 }
 
+// A page tree `depth` levels deep with one page at the bottom.
+QByteArray deep_page_tree(int depth) {
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int level = 0; level < depth; ++level) {
+        const QByteArray parent = level == 0 ? QByteArray() : " /Parent " + QByteArray::number(level + 1) + " 0 R";
+        objects.append("<< /Type /Pages /Kids [" + QByteArray::number(level + 3) + " 0 R] /Count 1" + parent + " >>");
+    }
+    objects.append("<< /Type /Page /Parent " + QByteArray::number(depth + 1) + " 0 R /MediaBox [0 0 612 792] >>");
+    return pdf_of(objects);
+}
+
 struct Variant {
     QString label;
     QByteArray bytes;
@@ -428,6 +439,16 @@ TEST(ImporterRobustnessTest, DamagedPdfFilesImportOrFailCleanly) {
         pdf_form_bomb(26, 2, "BT /F1 12 Tf 72 720 Td (a) Tj ET"),
         pdf_form_bomb(13, 4, "q Q"),
         pdf_form_bomb(1, 3, "/X Do").replace("/Resources << /Font", "/Resources << /XObject << /X 5 0 R >> /Font"),
+        // Deep nesting: arrays, dictionaries, a page tree and saved graphics states.
+        pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /A " + QByteArray(100000, '[') +
+                    QByteArray(100000, ']') + " /D " + QByteArray("<< /D ").repeated(50000) +
+                    QByteArray(">>").repeated(50000) + " >>"}),
+        deep_page_tree(5000),
+        pdf_of(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+             pdf_stream({}, QByteArray("q ").repeated(100000) + "BT (x) Tj ET" + QByteArray(" Q").repeated(100000))}),
         // A tiling pattern with a tiny step over a huge page.
         pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Resources << /Pattern << /P 5 0 R >> >> "
