@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <algorithm>
 
 #include "config/errors.h"
 
@@ -40,6 +41,17 @@ std::optional<QByteArray> ZipReader::read(const QString& name) const {
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(MAX_ENTRY_SIZE)) {
         throw InvalidInput(QStringLiteral("%1: the entry %2 is too large.").arg(label_, name));
     }
+    // A few hundred kilobytes can inflate to hundreds of megabytes of repeated markup, and every later step
+    // (XML tree, text, chunks, index rows) multiplies that. Real documents compress far less than this.
+    const qint64 inflation_limit =
+        (stat.valid & ZIP_STAT_COMP_SIZE)
+            ? std::clamp<qint64>(
+                  static_cast<qint64>(std::min<zip_uint64_t>(stat.comp_size, MAX_ENTRY_SIZE)) * MAX_RATIO,
+                  MAX_PLAIN_SIZE, MAX_ENTRY_SIZE)
+            : MAX_ENTRY_SIZE;
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(inflation_limit)) {
+        throw InvalidInput(QStringLiteral("%1: the entry %2 is too large.").arg(label_, name));
+    }
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         throw InvalidInput(QStringLiteral("%1: %2 (%3).").arg(label_, QString::fromUtf8(zip_strerror(archive_)), name));
@@ -57,7 +69,7 @@ std::optional<QByteArray> ZipReader::read(const QString& name) const {
             break;
         }
         // The stored size may lie; the limit holds for what is actually inflated.
-        if (bytes.size() + got > MAX_ENTRY_SIZE) {
+        if (bytes.size() + got > inflation_limit) {
             zip_fclose(file);
             throw InvalidInput(QStringLiteral("%1: the entry %2 is too large.").arg(label_, name));
         }

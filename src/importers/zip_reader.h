@@ -22,6 +22,10 @@ public:
 
     // Upper bound for one entry's uncompressed size; larger entries are refused rather than inflated.
     static constexpr qint64 MAX_ENTRY_SIZE = 512LL * 1024 * 1024;
+    // Past MAX_PLAIN_SIZE an entry may inflate to at most MAX_RATIO times its compressed size (a zip bomb does
+    // far more; XML text rarely reaches 30).
+    static constexpr qint64 MAX_PLAIN_SIZE = 32LL * 1024 * 1024;
+    static constexpr qint64 MAX_RATIO = 200;
 
 private:
     zip* archive_ = nullptr;

@@ -535,6 +535,12 @@ TEST(ImporterRobustnessTest, DamagedDocxFilesImportOrFailCleanly) {
     variants.append({"claims 4 GiB", claim_size(stored, document.toUtf8(), 0xFFFFFFF0u)});
     variants.append({"claims 100 MiB", claim_size(stored, document.toUtf8(), 100u * 1024 * 1024)});
     variants.append({"claims 10 bytes", claim_size(stored, document.toUtf8(), 10)});
+    // A real bomb: 40 MiB of markup in a few tens of kilobytes.
+    variants.append({"document.xml inflating 1000-fold",
+                     write_zip(harness.scratch("docx.zip"),
+                               replaced(entries, document,
+                                        docx_body("<w:p><w:r><w:t>" + QByteArray(40 * 1024 * 1024, ' ') +
+                                                  "x</w:t></w:r></w:p>")))});
     variants.append({"two entries named word/document.xml",
                      patch_name(write_zip(harness.scratch("docx.zip"),
                                           entries + Entries{{"word/documenX.xml",
