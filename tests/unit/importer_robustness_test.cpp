@@ -341,6 +341,7 @@ public:
             } catch (const InvalidInput& error) {
                 ++failures_;
                 EXPECT_FALSE(error.message().isEmpty());
+                // Set QUOREL_SHOW_REFUSALS to read every refusal message.
                 if (qEnvironmentVariableIsSet("QUOREL_SHOW_REFUSALS")) {
                     std::cout << "  refused: " << error.message().toStdString() << "\n";
                 }
@@ -434,10 +435,7 @@ TEST(ImporterRobustnessTest, DamagedPdfFilesImportOrFailCleanly) {
         header + QByteArray(100000, '['),
         header + QByteArray(100000, '<'),
         header + "trailer << /Root 1 0 R /Encrypt << /Filter /Standard /V 99 /R 99 >> >>\n%%EOF\n",
-        // Forms that draw each other: 2^26 runs of a text line, 4^13 runs of an empty save and restore, and a
-        // form that draws itself.
-        pdf_form_bomb(26, 2, "BT /F1 12 Tf 72 720 Td (a) Tj ET"),
-        pdf_form_bomb(13, 4, "q Q"),
+        // A form that draws itself.
         pdf_form_bomb(1, 3, "/X Do").replace("/Resources << /Font", "/Resources << /XObject << /X 5 0 R >> /Font"),
         // Deep nesting: arrays, dictionaries, a page tree and saved graphics states.
         pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -689,5 +687,27 @@ TEST(ImporterRobustnessTest, DamagedHtmlAndTextFilesImportOrFailCleanly) {
         harness.run(variants, QString::fromLatin1(source.extension));
         harness.report(source.name);
         EXPECT_GT(harness.successes(), 0);
+    }
+}
+
+TEST(ImporterRobustnessTest, PdfFormBombsFailWithAClearMessage) {
+    // 2^26 runs of a text line and 4^13 runs of an empty save and restore, from a few kilobytes each.
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"text.pdf", pdf_form_bomb(26, 2, "BT /F1 12 Tf 72 720 Td (a) Tj ET")},
+        {"empty.pdf", pdf_form_bomb(13, 4, "q Q")},
+    };
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    for (const auto& [name, bytes] : cases) {
+        const QString path = library.write_file(QString::fromLatin1(name), bytes);
+        try {
+            service.import_document(path, true);
+            ADD_FAILURE() << name << " was imported";
+        } catch (const InvalidInput& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Unable to open PDF: page 1 holds too many drawing operations"))
+                << name;
+        }
+        EXPECT_FALSE(library.db().one(QStringLiteral("SELECT id FROM documents")).has_value());
+        EXPECT_TRUE(QDir(library.paths().managed_documents()).isEmpty(QDir::Files | QDir::Hidden));
     }
 }
