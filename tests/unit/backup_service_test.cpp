@@ -21,6 +21,7 @@
 
 #include "backup/zip_archive.h"
 #include "database/database_error.h"
+#include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
 namespace quorel {
@@ -101,29 +102,7 @@ void damage_entry(const QString& archive, const QByteArray& entry) {
     FAIL() << "no entry " << entry.toStdString();
 }
 
-// Points QDir::tempPath() at a fresh folder a few levels deep for the scope.
-class ScopedTempPath {
-public:
-    ScopedTempPath() : old_(qgetenv("TMPDIR")) {
-        path_ = QFileInfo(sandbox_.path()).canonicalFilePath() + QStringLiteral("/one/two/tmp");
-        QDir().mkpath(path_);
-        qputenv("TMPDIR", path_.toUtf8());
-    }
-    ~ScopedTempPath() {
-        if (old_.isEmpty()) {
-            qunsetenv("TMPDIR");
-        } else {
-            qputenv("TMPDIR", old_);
-        }
-    }
-    QString sandbox() const { return QFileInfo(sandbox_.path()).canonicalFilePath(); }
-    QString path() const { return path_; }
-
-private:
-    QTemporaryDir sandbox_;
-    QByteArray old_;
-    QString path_;
-};
+using quorel::testing::ScopedTempPath;
 
 class BackupServiceTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "services/content_pack_service.h"
 #include "services/dataset_reader.h"
 #include "services/structured_data_service.h"
+#include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
 namespace quorel {
@@ -594,36 +595,7 @@ TEST_F(Robustness, DamagedSettingsFilesLoadAsDefaults) {
 
 // ---- Backup archives ----------------------------------------------------------------------------------------------
 
-// Points QDir::tempPath() at a folder a few levels inside a sandbox, so that an escape from it can be seen.
-class ScopedTempPath {
-public:
-    ScopedTempPath() : old_(qgetenv("TMPDIR")) {
-        path_ = QFileInfo(sandbox_.path()).canonicalFilePath() + QStringLiteral("/one/two/tmp");
-        QDir().mkpath(path_);
-        qputenv("TMPDIR", path_.toUtf8());
-    }
-    ~ScopedTempPath() {
-        if (old_.isEmpty()) {
-            qunsetenv("TMPDIR");
-        } else {
-            qputenv("TMPDIR", old_);
-        }
-    }
-    // Every file in the sandbox (the temporary folders are removed after each operation).
-    QStringList files() const {
-        QStringList found;
-        QDirIterator it(sandbox_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found << it.next();
-        }
-        return found;
-    }
-
-private:
-    QTemporaryDir sandbox_;
-    QByteArray old_;
-    QString path_;
-};
+using quorel::testing::ScopedTempPath;
 
 // The entries of a ZIP file as its central directory lists them.
 struct ZipEntry {
