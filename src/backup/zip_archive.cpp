@@ -57,12 +57,7 @@ void BackupArchiveWriter::set_compression(qint64 index, bool compress) {
     }
 }
 
-void BackupArchiveWriter::add_file(const QString& entry_name, const QString& file_path, bool compress) {
-    zip_source_t* source = zip_source_file(archive_, QFile::encodeName(file_path).constData(), 0, -1);
-    if (!source) {
-        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
-                              .arg(file_path, QString::fromUtf8(zip_strerror(archive_))));
-    }
+void BackupArchiveWriter::add_source(const QString& entry_name, zip_source_t* source, bool compress) {
     const zip_int64_t index = zip_file_add(archive_, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
@@ -70,6 +65,15 @@ void BackupArchiveWriter::add_file(const QString& entry_name, const QString& fil
                               .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
     }
     set_compression(index, compress);
+}
+
+void BackupArchiveWriter::add_file(const QString& entry_name, const QString& file_path, bool compress) {
+    zip_source_t* source = zip_source_file(archive_, QFile::encodeName(file_path).constData(), 0, -1);
+    if (!source) {
+        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
+                              .arg(file_path, QString::fromUtf8(zip_strerror(archive_))));
+    }
+    add_source(entry_name, source, compress);
 }
 
 void BackupArchiveWriter::add_bytes(const QString& entry_name, const QByteArray& bytes, bool compress) {
@@ -85,13 +89,7 @@ void BackupArchiveWriter::add_bytes(const QString& entry_name, const QByteArray&
         throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
                               .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
     }
-    const zip_int64_t index = zip_file_add(archive_, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        throw BackupError(QStringLiteral("Could not add %1 to the archive: %2.")
-                              .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
-    }
-    set_compression(index, compress);
+    add_source(entry_name, source, compress);
 }
 
 void BackupArchiveWriter::close() {

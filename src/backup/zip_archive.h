@@ -7,6 +7,7 @@
 #include <memory>
 
 struct zip;
+struct zip_source;
 
 namespace quorel {
 
@@ -26,6 +27,8 @@ public:
     void close();
 
 private:
+    // Adds `source` as a new entry; frees the source when libzip does not take it.
+    void add_source(const QString& entry_name, zip_source* source, bool compress);
     void set_compression(qint64 index, bool compress);
 
     zip* archive_ = nullptr;
