@@ -9,10 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-// Readable failure output for Qt strings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "support/qt_printers.h"
 
 using namespace quorel;
 using quorel::testing::TempLibrary;

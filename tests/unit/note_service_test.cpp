@@ -6,9 +6,7 @@
 #include "support/failure_of.h"
 #include "temp_library.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "support/qt_printers.h"
 
 using namespace quorel;
 using quorel::testing::TempLibrary;
