@@ -21,6 +21,7 @@
 
 #include "backup/zip_archive.h"
 #include "database/database_error.h"
+#include "support/file_bytes.h"
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
@@ -42,17 +43,8 @@ QDateTime as_qt(time_point moment) {
         std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
 }
 
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using quorel::testing::read_bytes;
+using quorel::testing::write_bytes;
 
 void set_modified(const QString& path, time_point moment) {
     QFile file(path);

@@ -28,6 +28,7 @@
 #include "services/content_pack_service.h"
 #include "services/dataset_reader.h"
 #include "services/structured_data_service.h"
+#include "support/file_bytes.h"
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
@@ -39,17 +40,8 @@ using testing::fixture;
 using testing::TempLibrary;
 using namespace std::chrono_literals;
 
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using quorel::testing::read_bytes;
+using quorel::testing::write_bytes;
 
 // ---- What a failure must leave alone ------------------------------------------------------------------------
 
