@@ -4,12 +4,13 @@
 #include "database/database.h"
 #include "services/bible_service.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <map>

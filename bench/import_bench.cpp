@@ -1,19 +1,20 @@
 // Importing a large real PDF against MuPDF's own text extraction of the same file, side by side in one run.
 // The file defaults to r-doc-pdf's reference manual; QUOREL_BENCH_PDF names another.
-#include <benchmark/benchmark.h>
+#include "config/app_paths.h"
+#include "database/database.h"
+#include "services/library_service.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#include "config/app_paths.h"
-#include "database/database.h"
-#include "services/library_service.h"
 
 namespace {
 

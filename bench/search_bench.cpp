@@ -1,14 +1,20 @@
 // Search over an index of 100,000 chunks of real text: the R manuals shipped by r-doc-pdf, then the
 // compressed documentation under /usr/share/doc, chunked as imports chunk them.
 // QUOREL_BENCH_CHUNKS changes the index size.
-#include <benchmark/benchmark.h>
-#include <zlib.h>
+#include "database/database.h"
+#include "importers/pdf_importer.h"
+#include "services/chunker.h"
+#include "services/search_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,11 +22,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-#include "database/database.h"
-#include "importers/pdf_importer.h"
-#include "services/chunker.h"
-#include "services/search_service.h"
 
 namespace {
 

@@ -3,20 +3,6 @@
 //
 // Needs the generated starter Bibles (target quorel_starter_resources).
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <chrono>
-#include <map>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "config/app_paths.h"
 #include "config/resources.h"
 #include "database/database.h"
@@ -24,6 +10,21 @@
 #include "services/curriculum_service.h"
 #include "services/starter_library_service.h"
 #include "services/starter_seeds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Unformatted files and compiler warnings fail the run.
+bash scripts/check_format.sh
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL_WARNINGS_AS_ERRORS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Widget tests need no display: they run on Qt's offscreen platform.
 export QT_QPA_PLATFORM=offscreen

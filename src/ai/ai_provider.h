@@ -1,14 +1,16 @@
 #pragma once
 
+#include "ai/provider_config.h"
+#include "config/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <chrono>
+
 #include <nlohmann/json.hpp>
 
-#include "ai/provider_config.h"
-#include "config/errors.h"
+#include <chrono>
 
 namespace quorel {
 

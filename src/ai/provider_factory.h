@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <memory>
-
 #include "ai/ai_provider.h"
 #include "ai/provider_config.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace quorel {
 

@@ -1,11 +1,11 @@
 #include "ai/retrieval_service.h"
 
-#include <sqlite3.h>
+#include "database/database_error.h"
+#include "services/search_service.h"
 
 #include <QStringList>
 
-#include "database/database_error.h"
-#include "services/search_service.h"
+#include <sqlite3.h>
 
 namespace quorel {
 

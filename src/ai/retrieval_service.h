@@ -1,10 +1,11 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QList>
 #include <QString>
-#include <optional>
 
-#include "database/database.h"
+#include <optional>
 
 namespace quorel {
 

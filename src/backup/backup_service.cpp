@@ -1,6 +1,8 @@
 #include "backup/backup_service.h"
 
-#include <sqlite3.h>
+#include "backup/zip_archive.h"
+#include "config/logging.h"
+#include "database/database_error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,11 +14,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
-#include <algorithm>
 
-#include "backup/zip_archive.h"
-#include "config/logging.h"
-#include "database/database_error.h"
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace quorel {
 

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "config/app_paths.h"
+#include "config/errors.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
-
-#include "config/app_paths.h"
-#include "config/errors.h"
 
 namespace quorel {
 

@@ -1,15 +1,16 @@
 #include "backup/zip_archive.h"
 
-#include <zip.h>
+#include "backup/backup_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <zip.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include "backup/backup_service.h"
 
 namespace quorel {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/row.h"
+
 #include <QString>
 #include <QVariantMap>
-
-#include "database/row.h"
 
 namespace quorel {
 

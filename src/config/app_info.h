@@ -2,7 +2,8 @@
 
 namespace quorel {
 
-inline constexpr const char* PACKAGE_VERSION = "1.0.0";
+// From the build (the project's version in CMakeLists.txt).
+inline constexpr const char* PACKAGE_VERSION = QUOREL_VERSION;
 inline constexpr const char* APP_NAME = "Quorel Library";
 inline constexpr const char* APP_ID = "QuorelLibrary";
 inline constexpr const char* SUBTITLE = "A Personal Theological Research Library";

@@ -1,12 +1,13 @@
 #include "config/app_paths.h"
 
+#include "config/app_info.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <stdexcept>
 
-#include "config/app_info.h"
+#include <stdexcept>
 
 namespace quorel {
 

@@ -3,22 +3,35 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace quorel {
 
+namespace {
+
+// The folder of the running program; without an application object (core tests) the kernel's link to it.
+QString program_folder() {
+    if (QCoreApplication::instance() != nullptr) {
+        return QCoreApplication::applicationDirPath();
+    }
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+}  // namespace
+
 QString resources_root() {
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
-        if (QFileInfo(beside).isDir()) {
-            return beside;
-        }
-        const QString shared =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/quorel-library/resources"));
-        if (QFileInfo(shared).isDir()) {
-            return QDir::cleanPath(shared);
+    const QDir folder(program_folder());
+    // Beside the program (the build folder), one level up (the build's tests and benchmarks), or the installed
+    // share folder.
+    const QStringList candidates{QStringLiteral("resources"), QStringLiteral("../resources"),
+                                 QStringLiteral("../share/quorel-library/resources")};
+    for (const QString& candidate : candidates) {
+        const QString path = QDir::cleanPath(folder.filePath(candidate));
+        if (QFileInfo(path).isDir()) {
+            return path;
         }
     }
-    return QStringLiteral(QUOREL_BUILD_RESOURCES_DIR);
+    return QDir::cleanPath(folder.filePath(candidates.first()));
 }
 
 }  // namespace quorel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+
 #include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace quorel {

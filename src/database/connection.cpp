@@ -1,8 +1,8 @@
 #include "database/connection.h"
 
-#include <sqlite3.h>
-
 #include "database/database_error.h"
+
+#include <sqlite3.h>
 
 namespace quorel {
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "database/row.h"
+
 #include <QString>
 #include <QVariantList>
+
 #include <memory>
 #include <optional>
 #include <unordered_map>
-
-#include "database/row.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,15 +1,15 @@
 #include "database/database.h"
 
-#include <sqlite3.h>
-#include <utime.h>
+#include "config/logging.h"
+#include "database/database_error.h"
+#include "database/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "config/logging.h"
-#include "database/database_error.h"
-#include "database/schema.h"
+#include <sqlite3.h>
+#include <utime.h>
 
 namespace quorel {
 

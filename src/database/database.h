@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QVariantList>
-#include <optional>
-#include <type_traits>
-
 #include "database/connection.h"
 #include "database/row.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <type_traits>
 
 namespace quorel {
 

@@ -1,6 +1,6 @@
-#include <QStringList>
-
 #include "database/database.h"
+
+#include <QStringList>
 
 namespace quorel {
 

@@ -1,9 +1,9 @@
 #include "importers/document_importer.h"
 
+#include "config/errors.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include "config/errors.h"
 
 namespace quorel {
 

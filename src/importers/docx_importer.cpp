@@ -1,11 +1,12 @@
 #include "importers/docx_importer.h"
 
-#include <QStringList>
-#include <vector>
-
 #include "config/errors.h"
 #include "importers/xml_util.h"
 #include "importers/zip_reader.h"
+
+#include <QStringList>
+
+#include <vector>
 
 namespace quorel {
 

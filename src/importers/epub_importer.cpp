@@ -1,13 +1,13 @@
 #include "importers/epub_importer.h"
 
-#include <QDir>
-#include <QHash>
-#include <QUrl>
-
 #include "config/errors.h"
 #include "importers/html_text.h"
 #include "importers/xml_util.h"
 #include "importers/zip_reader.h"
+
+#include <QDir>
+#include <QHash>
+#include <QUrl>
 
 namespace quorel {
 

@@ -1,8 +1,9 @@
 #include "importers/html_text.h"
 
+#include <QStringList>
+
 #include <gumbo.h>
 
-#include <QStringList>
 #include <memory>
 #include <vector>
 

@@ -1,13 +1,13 @@
 #include "importers/importer_registry.h"
 
-#include <QFileInfo>
-
 #include "config/errors.h"
 #include "importers/docx_importer.h"
 #include "importers/epub_importer.h"
 #include "importers/html_importer.h"
 #include "importers/pdf_importer.h"
 #include "importers/plain_text_importer.h"
+
+#include <QFileInfo>
 
 namespace quorel {
 

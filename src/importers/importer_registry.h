@@ -1,11 +1,12 @@
 #pragma once
 
+#include "importers/document_importer.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <memory>
 #include <vector>
-
-#include "importers/document_importer.h"
 
 namespace quorel {
 

@@ -1,8 +1,8 @@
 #include "importers/pdf_importer.h"
 
-#include <QFile>
-
 #include "config/errors.h"
+
+#include <QFile>
 
 extern "C" {
 #include <mupdf/fitz.h>

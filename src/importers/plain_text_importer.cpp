@@ -1,8 +1,8 @@
 #include "importers/plain_text_importer.h"
 
-#include <QFileInfo>
-
 #include "config/errors.h"
+
+#include <QFileInfo>
 
 namespace quorel {
 

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstring>
+
 #include <pugixml.hpp>
+
+#include <cstring>
 
 namespace quorel::importing {
 

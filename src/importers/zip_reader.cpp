@@ -1,11 +1,12 @@
 #include "importers/zip_reader.h"
 
-#include <zip.h>
+#include "config/errors.h"
 
 #include <QFile>
-#include <algorithm>
 
-#include "config/errors.h"
+#include <zip.h>
+
+#include <algorithm>
 
 namespace quorel::importing {
 

@@ -1,13 +1,14 @@
 #include "services/bible_service.h"
 
-#include <sqlite3.h>
-
-#include <QHash>
-#include <limits>
-
 #include "config/errors.h"
 #include "database/database_error.h"
 #include "services/dataset_reader.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <limits>
 
 namespace quorel {
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "database/database.h"
+#include "services/bible_books.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-#include "database/database.h"
-#include "services/bible_books.h"
+#include <optional>
 
 namespace quorel {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "importers/import_result.h"
+
 #include <QList>
 #include <QString>
-
-#include "importers/import_result.h"
 
 namespace quorel {
 

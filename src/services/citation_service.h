@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QStringList>
 #include <QVariantMap>
-
-#include "database/database.h"
 
 namespace quorel {
 

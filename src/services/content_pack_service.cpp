@@ -1,12 +1,13 @@
 #include "services/content_pack_service.h"
 
+#include "config/errors.h"
+#include "database/connection.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <string>
 
-#include "config/errors.h"
-#include "database/connection.h"
+#include <string>
 
 namespace quorel {
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
 
-#include "database/database.h"
+#include <nlohmann/json.hpp>
 
 namespace quorel {
 

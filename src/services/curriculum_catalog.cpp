@@ -1,8 +1,8 @@
 #include "services/curriculum_catalog.h"
 
-#include <QUrl>
-
 #include "services/curriculum_catalog_parts.h"
+
+#include <QUrl>
 
 namespace quorel {
 

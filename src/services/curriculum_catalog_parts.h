@@ -2,9 +2,9 @@
 
 // Internal pieces of the curriculum catalogue, split by course year to keep each source file readable.
 
-#include <QString>
-
 #include "services/curriculum_catalog.h"
+
+#include <QString>
 
 namespace quorel::catalog_parts {
 

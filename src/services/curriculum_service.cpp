@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <optional>
-#include <utility>
-
 #include "database/database.h"
 #include "database/row.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace quorel {
 

@@ -1,15 +1,17 @@
 #include "services/dataset_reader.h"
 
+#include "config/errors.h"
+#include "services/csv_reader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <cmath>
-#include <limits>
+
 #include <nlohmann/json.hpp>
 
-#include "config/errors.h"
-#include "services/csv_reader.h"
+#include <cmath>
+#include <limits>
 
 namespace quorel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "database/database.h"
+
+#include <QString>
 
 namespace quorel {
 

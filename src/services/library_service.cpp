@@ -1,6 +1,7 @@
 #include "services/library_service.h"
 
-#include <sqlite3.h>
+#include "config/errors.h"
+#include "database/database_error.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,12 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-#include "config/errors.h"
-#include "database/database_error.h"
 
 namespace quorel {
 
@@ -255,6 +256,31 @@ int LibraryService::mark_missing_files() const {
         }
         return changed;
     });
+}
+
+std::optional<Row> LibraryService::document(qint64 document_id) const {
+    return db_->one(QStringLiteral("SELECT * FROM documents WHERE id = ?"), {document_id});
+}
+
+Rows LibraryService::recent_documents(int limit) const {
+    return db_->query(
+        QStringLiteral("SELECT id, title, author FROM documents ORDER BY imported_at DESC, id DESC LIMIT ?"), {limit});
+}
+
+std::optional<qint64> LibraryService::chunk_document(qint64 chunk_id) const {
+    const auto row = db_->one(QStringLiteral("SELECT document_id FROM document_chunks WHERE id = ?"), {chunk_id});
+    if (!row) {
+        return std::nullopt;
+    }
+    return row->integer(QStringLiteral("document_id"));
+}
+
+std::optional<qint64> LibraryService::find_by_title(const QString& title) const {
+    const auto row = db_->one(QStringLiteral("SELECT id FROM documents WHERE title = ? ORDER BY id LIMIT 1"), {title});
+    if (!row) {
+        return std::nullopt;
+    }
+    return row->integer(QStringLiteral("id"));
 }
 
 }  // namespace quorel

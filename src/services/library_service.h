@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <memory>
-
 #include "config/app_paths.h"
 #include "database/database.h"
 #include "importers/importer_registry.h"
 #include "services/chunker.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
 
 namespace quorel {
 
@@ -53,6 +55,14 @@ public:
     void remove(qint64 document_id, bool delete_managed_copy = false) const;
     // Sets `missing` from whether anything exists at each source_path; returns the number of changed rows.
     int mark_missing_files() const;
+    // The documents row, or none for an unknown id.
+    std::optional<Row> document(qint64 document_id) const;
+    // Rows (id, title, author) of the `limit` most recently imported documents, newest first.
+    Rows recent_documents(int limit) const;
+    // The document a chunk belongs to, or none when the chunk is gone.
+    std::optional<qint64> chunk_document(qint64 chunk_id) const;
+    // The first document (lowest id) whose title is exactly `title`.
+    std::optional<qint64> find_by_title(const QString& title) const;
 
 private:
     Database* db_;

@@ -1,8 +1,8 @@
 #include "services/note_service.h"
 
-#include <QRegularExpression>
-
 #include "config/errors.h"
+
+#include <QRegularExpression>
 
 namespace quorel {
 
@@ -59,6 +59,11 @@ void NoteService::update(qint64 note_id, const QString& title, const QString& bo
 
 Rows NoteService::list() const {
     return db_->query(QStringLiteral("SELECT * FROM notes ORDER BY pinned DESC, modified_at DESC, id DESC"));
+}
+
+Rows NoteService::recently_modified(int limit) const {
+    return db_->query(QStringLiteral("SELECT id, title FROM notes ORDER BY modified_at DESC, id DESC LIMIT ?"),
+                      {limit});
 }
 
 std::optional<Row> NoteService::get(qint64 note_id) const {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QString>
 #include <QStringList>
-#include <optional>
 
-#include "database/database.h"
+#include <optional>
 
 namespace quorel {
 
@@ -22,6 +23,8 @@ public:
                 const QString& folder = {}) const;
     // All notes, pinned first, then most recently modified first.
     Rows list() const;
+    // Rows (id, title) of the `limit` most recently modified notes, newest first.
+    Rows recently_modified(int limit) const;
     std::optional<Row> get(qint64 note_id) const;
     // Rows (id, title, body) of the notes whose body links to exactly `title`, in table order.
     Rows backlinks(const QString& title) const;

@@ -1,12 +1,12 @@
 #include "services/search_service.h"
 
-#include <sqlite3.h>
+#include "config/errors.h"
+#include "database/database_error.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "config/errors.h"
-#include "database/database_error.h"
+#include <sqlite3.h>
 
 namespace quorel {
 

@@ -1,9 +1,4 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSet>
-#include <initializer_list>
-#include <utility>
+#include "services/starter_library_service.h"
 
 #include "config/errors.h"
 #include "config/logging.h"
@@ -12,8 +7,15 @@
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
-#include "services/starter_library_service.h"
 #include "services/structured_data_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <initializer_list>
+#include <utility>
 
 namespace quorel {
 

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <nlohmann/json.hpp>
-#include <optional>
-
 #include "config/app_paths.h"
 #include "database/database.h"
 #include "services/starter_seeds.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace quorel {
 

@@ -1,9 +1,10 @@
-#include <QStringList>
-#include <QVariant>
+#include "services/starter_seeds.h"
 
 #include "database/connection.h"
-#include "services/starter_seeds.h"
 #include "services/structured_data_service.h"
+
+#include <QStringList>
+#include <QVariant>
 
 namespace quorel {
 

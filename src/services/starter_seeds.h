@@ -1,11 +1,12 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
-#include <optional>
 
-#include "database/database.h"
+#include <optional>
 
 namespace quorel {
 

@@ -1,12 +1,14 @@
 #include "services/structured_data_service.h"
 
-#include <QSaveFile>
-#include <cmath>
-#include <nlohmann/json.hpp>
-
 #include "config/errors.h"
 #include "database/database_error.h"
 #include "services/dataset_reader.h"
+
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace quorel {
 

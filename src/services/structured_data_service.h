@@ -1,11 +1,11 @@
 #pragma once
 
+#include "database/database.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
-#include "database/database.h"
 
 namespace quorel {
 

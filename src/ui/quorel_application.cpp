@@ -1,5 +1,9 @@
 #include "ui/quorel_application.h"
 
+#include "config/errors.h"
+#include "config/logging.h"
+#include "database/database_error.h"
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -7,10 +11,6 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
-
-#include "config/errors.h"
-#include "config/logging.h"
-#include "database/database_error.h"
 
 namespace quorel {
 

@@ -1,9 +1,5 @@
 #include "ui/startup.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QPainter>
-
 #include "backup/backup_service.h"
 #include "config/app_info.h"
 #include "config/app_paths.h"
@@ -15,6 +11,10 @@
 #include "services/starter_library_service.h"
 #include "ui/main_window.h"
 #include "ui/theme/theme.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPainter>
 
 namespace quorel {
 
@@ -140,7 +140,8 @@ StartedApplication build_application(int& argc, char** argv) {
 
     // step 15-17: theme and main window.
     apply_theme(*started.app, settings.get_string("theme", QStringLiteral("dark")));
-    started.window = std::make_unique<MainWindow>(database, *started.paths, settings);
+    started.services = std::make_unique<Services>(database, *started.paths, settings);
+    started.window = std::make_unique<MainWindow>(*started.services);
     // end step 15-17
 
     return started;

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "config/app_paths.h"
+#include "config/settings_store.h"
+#include "database/database.h"
+#include "services/services.h"
+#include "ui/quorel_application.h"
+
 #include <QLockFile>
 #include <QSplashScreen>
 #include <QString>
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "config/app_paths.h"
-#include "config/settings_store.h"
-#include "database/database.h"
-#include "ui/quorel_application.h"
 
 namespace quorel {
 
@@ -22,6 +24,8 @@ struct StartedApplication {
     std::unique_ptr<AppPaths> paths;
     std::unique_ptr<Database> database;
     std::unique_ptr<SettingsStore> settings;
+    // Every service, over the database; outlives the window.
+    std::unique_ptr<Services> services;
     // Shown during the first installation; finished once the window is shown.
     std::unique_ptr<QSplashScreen> splash;
     std::unique_ptr<QWidget> window;

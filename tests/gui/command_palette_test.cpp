@@ -1,4 +1,5 @@
 #include "ui/dialogs/command_palette.h"
+
 #include "ui/dialogs/fuzzy_score.h"
 #include "ui/dialogs/shortcuts_dialog.h"
 

@@ -1,5 +1,10 @@
 #include "ui/components/components.h"
 
+#include "ui/icons/icons.h"
+#include "ui/pages/page_helpers.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/theme.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHeaderView>
@@ -10,13 +15,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
 #include <cmath>
 #include <stdexcept>
-
-#include "ui/icons/icons.h"
-#include "ui/pages/page_helpers.h"
-#include "ui/theme/palette.h"
-#include "ui/theme/theme.h"
 
 using namespace quorel;
 

@@ -1,11 +1,14 @@
 #include "ui/main_window.h"
+
 #include "config/resources.h"
 #include "config/settings_store.h"
 #include "services/library_service.h"
+#include "services/services.h"
 #include "support/temp_library.h"
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
 #include "ui/pages/page.h"
+#include "ui/pages/reader_page.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"
@@ -50,7 +53,8 @@ struct Fixture {
     }
 
     MainWindow& open() {
-        window = std::make_unique<MainWindow>(library.db(), library.paths(), *settings);
+        services = std::make_unique<Services>(library.db(), library.paths(), *settings);
+        window = std::make_unique<MainWindow>(*services);
         return *window;
     }
 
@@ -79,6 +83,7 @@ struct Fixture {
 
     TempLibrary library;
     std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<Services> services;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -178,7 +183,7 @@ private Q_SLOTS:
         for (const QString& name : NAVIGATION) {
             QVERIFY(!window.sidebar->button(name)->isChecked());
         }
-        QPointer<QWidget> reader = window.reader(id);
+        QPointer<QWidget> reader(window.reader(id));
         QVERIFY(reader != nullptr);
         window.close_tab(window.tabs->indexOf(reader));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -252,15 +257,22 @@ private Q_SLOTS:
         QVERIFY(window.close());
         const ordered_json saved = fixture.saved();
         QVERIFY(saved["left_panel_width"] == 218);
-        QVERIFY(saved["right_panel_width"] == 300);
+        // A hidden panel keeps the width it had when it was hidden.
+        QVERIFY(saved["right_panel_width"] == 290);
         QVERIFY(saved["right_panel_visible"] == false);
         QVERIFY(saved["sidebar_collapsed"] == true);
 
         // The next window starts collapsed, with the panel hidden.
         SettingsStore reread(fixture.library.paths().settings());
-        MainWindow again(fixture.library.db(), fixture.library.paths(), reread);
+        Services again_services(fixture.library.db(), fixture.library.paths(), reread);
+        MainWindow again(again_services);
         QVERIFY(again.sidebar->collapsed);
         QVERIFY(again.context->isHidden());
+        // Shown again, the panel comes back at the width it had, not at its minimum.
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.toggle_context_panel();
+        QCOMPARE(again.context->width(), 290);
     }
 
     void search_hits_are_routed() {

@@ -1,5 +1,7 @@
 #include "ui/startup.h"
 
+#include "config/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -7,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <csignal>
+
 #include <nlohmann/json.hpp>
 
-#include "config/logging.h"
+#include <csignal>
 
 using namespace quorel;
 

@@ -1,5 +1,11 @@
 #include "ui/theme/theme.h"
 
+#include "ui/components/kit.h"
+#include "ui/icons/icons.h"
+#include "ui/pages/page_helpers.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/stylesheet.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,12 +14,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include "ui/components/kit.h"
-#include "ui/icons/icons.h"
-#include "ui/pages/page_helpers.h"
-#include "ui/theme/palette.h"
-#include "ui/theme/stylesheet.h"
 
 using namespace quorel;
 

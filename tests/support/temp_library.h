@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
-#include <memory>
-
 #include "config/app_paths.h"
 #include "database/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace quorel::testing {
 

@@ -1,26 +1,27 @@
+#include "ai/ai_provider.h"
+#include "ai/ollama_provider.h"
+#include "ai/openai_compatible_provider.h"
+#include "ai/provider_factory.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "ai/ai_provider.h"
-#include "ai/ollama_provider.h"
-#include "ai/openai_compatible_provider.h"
-#include "ai/provider_factory.h"
 
 namespace quorel {
 namespace {

@@ -1,8 +1,10 @@
 #include "backup/backup_service.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <zip.h>
+#include "backup/zip_archive.h"
+#include "database/database_error.h"
+#include "support/file_bytes.h"
+#include "support/scoped_temp_path.h"
+#include "support/temp_library.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,17 +15,16 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <zip.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
-
-#include "backup/zip_archive.h"
-#include "database/database_error.h"
-#include "support/file_bytes.h"
-#include "support/scoped_temp_path.h"
-#include "support/temp_library.h"
 
 namespace quorel {
 namespace {

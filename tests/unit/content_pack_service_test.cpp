@@ -3,12 +3,11 @@
 #include "config/errors.h"
 #include "database/database_error.h"
 #include "services/curriculum_service.h"
+#include "support/qt_printers.h"
 #include "support/temp_library.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "support/qt_printers.h"
 
 using namespace quorel;
 using json = nlohmann::ordered_json;

@@ -1,10 +1,10 @@
 #include "services/curriculum_catalog.h"
 
-#include <gtest/gtest.h>
-
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <gtest/gtest.h>
 
 using namespace quorel;
 

@@ -2,14 +2,13 @@
 
 #include "config/errors.h"
 #include "services/curriculum_catalog.h"
+#include "support/qt_printers.h"
 #include "support/temp_library.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "support/qt_printers.h"
 
 using namespace quorel;
 using quorel::testing::TempLibrary;

@@ -1,14 +1,14 @@
 #include "database/database.h"
 
-#include <gtest/gtest.h>
+#include "config/logging.h"
+#include "database/database_error.h"
+#include "temp_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "config/logging.h"
-#include "database/database_error.h"
-#include "temp_library.h"
+#include <gtest/gtest.h>
 
 using quorel::Connection;
 using quorel::Database;

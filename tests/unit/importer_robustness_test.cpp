@@ -1,7 +1,8 @@
 // Mutation tests of the document import path: every damaged or hostile variant of a valid file must either import
 // or fail with InvalidInput, and a failed import must leave no rows and no managed copy behind.
-#include <gtest/gtest.h>
-#include <zip.h>
+#include "config/errors.h"
+#include "services/library_service.h"
+#include "temp_library.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,14 +11,14 @@
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <typeinfo>
-
-#include "config/errors.h"
-#include "services/library_service.h"
-#include "temp_library.h"
 
 using namespace quorel;
 using quorel::testing::fixture;

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <thread>
-
 #include "config/errors.h"
 #include "importers/docx_importer.h"
 #include "importers/epub_importer.h"
@@ -13,9 +6,16 @@
 #include "importers/pdf_importer.h"
 #include "importers/plain_text_importer.h"
 #include "support/failure_of.h"
+#include "support/qt_printers.h"
 #include "temp_library.h"
 
-#include "support/qt_printers.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace quorel;
 using quorel::testing::fixture;

@@ -2,23 +2,6 @@
 // packs, backup archives and the settings file. Each case must either succeed or fail with an InvalidInput (or
 // one of its kinds) carrying a finished sentence, and a failure must leave the database and the data folder as
 // they were. The mutations are deterministic (fixed seeds), so a failure names a reproducible case.
-#include <gtest/gtest.h>
-#include <zip.h>
-
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QMap>
-#include <QTemporaryDir>
-#include <chrono>
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <typeinfo>
-
 #include "backup/backup_service.h"
 #include "backup/zip_archive.h"
 #include "config/errors.h"
@@ -31,6 +14,24 @@
 #include "support/file_bytes.h"
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <typeinfo>
 
 namespace quorel {
 namespace {

@@ -1,20 +1,20 @@
 #include "services/library_service.h"
 
-#include <gtest/gtest.h>
+#include "config/errors.h"
+#include "database/database_error.h"
+#include "support/failure_of.h"
+#include "support/qt_printers.h"
+#include "temp_library.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
+
 #include <thread>
-
-#include "config/errors.h"
-#include "database/database_error.h"
-#include "support/failure_of.h"
-#include "temp_library.h"
-
-#include "support/qt_printers.h"
 
 using namespace quorel;
 using quorel::testing::fixture;

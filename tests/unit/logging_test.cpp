@@ -1,11 +1,11 @@
 #include "config/logging.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using quorel::Log;

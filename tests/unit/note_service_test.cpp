@@ -1,12 +1,11 @@
 #include "services/note_service.h"
 
-#include <gtest/gtest.h>
-
 #include "config/errors.h"
 #include "support/failure_of.h"
+#include "support/qt_printers.h"
 #include "temp_library.h"
 
-#include "support/qt_printers.h"
+#include <gtest/gtest.h>
 
 using namespace quorel;
 using quorel::testing::TempLibrary;

@@ -1,13 +1,14 @@
 #include "ai/retrieval_service.h"
 
-#include <gtest/gtest.h>
+#include "database/database_error.h"
+#include "support/temp_library.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <optional>
 
-#include "database/database_error.h"
-#include "support/temp_library.h"
+#include <gtest/gtest.h>
+
+#include <optional>
 
 namespace quorel {
 namespace {

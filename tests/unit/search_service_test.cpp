@@ -1,13 +1,12 @@
 #include "services/search_service.h"
 
-#include <gtest/gtest.h>
-
 #include "config/errors.h"
 #include "services/library_service.h"
 #include "services/note_service.h"
+#include "support/qt_printers.h"
 #include "temp_library.h"
 
-#include "support/qt_printers.h"
+#include <gtest/gtest.h>
 
 using namespace quorel;
 using quorel::testing::TempLibrary;

@@ -1,10 +1,10 @@
 #include "config/settings_store.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 using quorel::ordered_json;
 using quorel::SettingsStore;

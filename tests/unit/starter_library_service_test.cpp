@@ -1,11 +1,7 @@
 // The starter installer: first install, repeat, upgrades from versions 1 and 2, bundled documents and removal.
 // Most cases use small verse-per-line files; one case installs the Bibles generated at build time.
 
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "services/starter_library_service.h"
 
 #include "config/errors.h"
 #include "config/logging.h"
@@ -13,9 +9,14 @@
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
-#include "services/starter_library_service.h"
 #include "services/structured_data_service.h"
 #include "temp_library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 using quorel::StarterLibraryService;
 using Json = quorel::StarterLibraryService::Json;

@@ -1,13 +1,15 @@
 // The seeded starter records as they land in the database: counts, order, the listed values and index rows.
 
-#include <gtest/gtest.h>
+#include "services/starter_seeds.h"
+
+#include "temp_library.h"
 
 #include <QMap>
 #include <QSet>
-#include <cmath>
 
-#include "services/starter_seeds.h"
-#include "temp_library.h"
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 using quorel::Rows;
 using quorel::testing::TempLibrary;

@@ -6,10 +6,11 @@
 #include "support/failure_of.h"
 #include "support/temp_library.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
 // The files that the build's SWORD converter generated into resources/starter: the verse-per-line Bibles and
 // the bundled Markdown documents.
 
-#include <gtest/gtest.h>
+#include "config/resources.h"
+#include "services/bible_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "config/resources.h"
-#include "services/bible_service.h"
+#include <gtest/gtest.h>
 
 namespace {
 

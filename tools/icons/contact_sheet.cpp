@@ -1,9 +1,9 @@
 // Renders every icon at 16, 18 and 34 pixels (and a large proof) in both themes into one PNG, for review.
-#include <QApplication>
-#include <QPainter>
-
 #include "ui/icons/icons.h"
 #include "ui/theme/palette.h"
+
+#include <QApplication>
+#include <QPainter>
 
 using namespace quorel;
 

@@ -1,4 +1,10 @@
 // Builds one window with every piece of the widget kit and saves a screenshot per theme, for review.
+#include "ui/components/components.h"
+#include "ui/icons/icons.h"
+#include "ui/pages/page_helpers.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/theme.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,12 +21,6 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
-
-#include "ui/components/components.h"
-#include "ui/icons/icons.h"
-#include "ui/pages/page_helpers.h"
-#include "ui/theme/palette.h"
-#include "ui/theme/theme.h"
 
 using namespace quorel;
 

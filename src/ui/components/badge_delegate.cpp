@@ -1,11 +1,12 @@
 #include "ui/components/badge_delegate.h"
 
+#include "ui/components/kit.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPen>
-#include <algorithm>
 
-#include "ui/components/kit.h"
+#include <algorithm>
 
 namespace quorel {
 

@@ -1,9 +1,9 @@
 #include "ui/components/card.h"
 
+#include "ui/components/kit.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include "ui/components/kit.h"
 
 namespace quorel {
 

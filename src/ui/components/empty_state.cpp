@@ -1,12 +1,12 @@
 #include "ui/components/empty_state.h"
 
+#include "ui/icons/icons.h"
+#include "ui/theme/palette.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "ui/icons/icons.h"
-#include "ui/theme/palette.h"
 
 namespace quorel {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/components/kit.h"
+
 #include <QFrame>
 #include <QString>
-#include <optional>
 
-#include "ui/components/kit.h"
+#include <optional>
 
 namespace quorel {
 

@@ -1,5 +1,9 @@
 #include "ui/components/kit.h"
 
+#include "ui/components/badge_delegate.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/palette.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,10 +13,6 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
-
-#include "ui/components/badge_delegate.h"
-#include "ui/icons/icons.h"
-#include "ui/theme/palette.h"
 
 namespace quorel {
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -60,8 +61,8 @@ QPushButton* icon_button(const QString& icon_name, const QString& tooltip = {}, 
 void retint_icons(QWidget* root);
 
 struct TableStyle {
-    QList<int> stretch;
-    QList<int> resize_to_contents;
+    QList<int> stretch{};
+    QList<int> resize_to_contents{};
     int row_height = 34;
     bool sortable = true;
     bool row_numbers = false;

@@ -1,11 +1,12 @@
 #include "ui/components/ring_progress.h"
 
+#include "ui/theme/palette.h"
+
 #include <QPainter>
 #include <QPen>
+
 #include <algorithm>
 #include <cmath>
-
-#include "ui/theme/palette.h"
 
 namespace quorel {
 

@@ -1,9 +1,9 @@
 #include "ui/components/search_field.h"
 
-#include <QPainter>
-
 #include "ui/icons/icons.h"
 #include "ui/theme/palette.h"
+
+#include <QPainter>
 
 namespace quorel {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/components/kit.h"
+
 #include <QString>
 #include <QWidget>
-#include <optional>
 
-#include "ui/components/kit.h"
+#include <optional>
 
 namespace quorel {
 

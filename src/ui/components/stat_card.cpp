@@ -1,13 +1,13 @@
 #include "ui/components/stat_card.h"
 
+#include "ui/components/kit.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/palette.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
-#include "ui/components/kit.h"
-#include "ui/icons/icons.h"
-#include "ui/theme/palette.h"
 
 namespace quorel {
 

@@ -1,14 +1,15 @@
 #include "ui/components/toast.h"
 
+#include "ui/icons/icons.h"
+#include "ui/theme/palette.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QTimer>
-#include <algorithm>
 
-#include "ui/icons/icons.h"
-#include "ui/theme/palette.h"
+#include <algorithm>
 
 namespace quorel {
 
@@ -125,6 +126,20 @@ QList<Toast*> ToastManager::active() const {
         result.append(entry.toast);
     }
     return result;
+}
+
+void ToastManager::rebuild() {
+    QList<QPair<QString, QString>> shown;
+    for (Toast* toast : active()) {
+        if (!toast->isHidden()) {
+            shown.append({toast->message(), toast->tone()});
+        }
+        toast->hide();
+        toast->deleteLater();
+    }
+    for (const auto& [message, tone] : shown) {
+        show(message, tone);
+    }
 }
 
 void ToastManager::restack() {

@@ -50,6 +50,8 @@ public:
 
     Toast* show(const QString& message, const QString& tone = QStringLiteral("info"), int milliseconds = 3200);
     void restack();
+    // Shows the toasts still up again in the active palette (a toast's colours are fixed when it is built).
+    void rebuild();
     // The toasts not yet destroyed, oldest first.
     QList<Toast*> active() const;
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/shortcuts_dialog.h"
 
 #include "ui/components/kit.h"
+#include "ui/shell/shortcuts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,13 +18,13 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(22, 20, 22, 18);
     layout->setSpacing(9);
     layout->addWidget(label(QStringLiteral("Keyboard shortcuts"), QStringLiteral("CardTitle")));
-    for (const auto& [keys, description] : SHORTCUTS) {
+    for (const Shortcut& shortcut : SHORTCUTS) {
         auto* row = new QHBoxLayout();
-        QLabel* keys_label = label(keys, QStringLiteral("Kbd"));
+        QLabel* keys_label = label(shortcut.keys.toString(QKeySequence::PortableText), QStringLiteral("Kbd"));
         keys_label->setAlignment(Qt::AlignCenter);
         keys_label->setFixedWidth(118);
         row->addWidget(keys_label);
-        row->addWidget(label(description, QStringLiteral("Muted")), 1);
+        row->addWidget(label(shortcut.description, QStringLiteral("Muted")), 1);
         layout->addLayout(row);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgRenderer>
+
 #include <algorithm>
 #include <stdexcept>
 

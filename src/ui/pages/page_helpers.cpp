@@ -1,13 +1,13 @@
 #include "ui/pages/page_helpers.h"
 
+#include "ui/components/kit.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/palette.h"
+
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
-
-#include "ui/components/kit.h"
-#include "ui/icons/icons.h"
-#include "ui/theme/palette.h"
 
 namespace quorel {
 

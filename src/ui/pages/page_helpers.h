@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
 #include <functional>
 
 class QPushButton;

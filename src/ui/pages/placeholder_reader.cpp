@@ -11,7 +11,7 @@
 namespace quorel {
 
 PlaceholderReader::PlaceholderReader(Database& database, qint64 document_id, SettingsStore& settings, QWidget* parent)
-    : Page(parent), database_(database), document_id_(document_id) {
+    : ReaderPage(document_id, parent), database_(database) {
     (void)settings;
     setObjectName(QStringLiteral("PlaceholderReader"));
     const auto document =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/page.h"
+#include "ui/pages/reader_page.h"
 
 #include <QString>
 
@@ -13,19 +13,17 @@ class SettingsStore;
 
 // A stand-in for the document reader: the document's title and its chunks as plain text, so that reader tabs
 // open, focus and close. The full reader replaces it.
-class PlaceholderReader : public Page {
+class PlaceholderReader : public ReaderPage {
     Q_OBJECT
 
 public:
     PlaceholderReader(Database& database, qint64 document_id, SettingsStore& settings, QWidget* parent = nullptr);
 
-    qint64 document_id() const { return document_id_; }
     QString title() const { return title_; }
     bool emit_context() override;
 
 private:
     Database& database_;
-    qint64 document_id_;
     QString title_;
     QString author_;
     int chunk_count_ = 0;

@@ -3,6 +3,7 @@
 #include "ui/components/kit.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
+#include "ui/pages/page_registry.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,32 @@
 
 namespace quorel {
 
-QString page_icon(const QString& page_name) { return PAGE_ICONS.value(page_name, QStringLiteral("document")); }
+const QList<NavGroup>& nav_groups() {
+    static const QList<NavGroup> groups = [] {
+        QList<NavGroup> grouped;
+        for (const PageEntry& entry : page_registry()) {
+            if (grouped.isEmpty() || grouped.last().name != entry.group) {
+                grouped.append({entry.group, {}});
+            }
+            grouped.last().entries.append({entry.name, entry.icon});
+        }
+        return grouped;
+    }();
+    return groups;
+}
+
+QStringList navigation() {
+    QStringList names;
+    for (const PageEntry& entry : page_registry()) {
+        names.append(entry.name);
+    }
+    return names;
+}
+
+QString page_icon(const QString& page_name) {
+    const PageEntry* entry = page_entry(page_name);
+    return entry != nullptr ? entry->icon : QStringLiteral("document");
+}
 
 NavigationSidebar::NavigationSidebar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Sidebar"));

@@ -22,42 +22,12 @@ struct NavGroup {
     QList<NavEntry> entries;
 };
 
-// The sidebar's groups in order; also fixes the command palette's page order and each page's icon.
-inline const QList<NavGroup> NAV_GROUPS{
-    {QStringLiteral("Study"),
-     {{QStringLiteral("Dashboard"), QStringLiteral("dashboard")},
-      {QStringLiteral("Courses"), QStringLiteral("courses")},
-      {QStringLiteral("Bible"), QStringLiteral("bible")},
-      {QStringLiteral("Study Tools"), QStringLiteral("cards")}}},
-    {QStringLiteral("Sources"),
-     {{QStringLiteral("Library"), QStringLiteral("library")},
-      {QStringLiteral("Search"), QStringLiteral("search")},
-      {QStringLiteral("Lexicon"), QStringLiteral("scroll")},
-      {QStringLiteral("Church Fathers"), QStringLiteral("fathers")},
-      {QStringLiteral("Councils"), QStringLiteral("councils")},
-      {QStringLiteral("Timeline"), QStringLiteral("timeline")},
-      {QStringLiteral("Maps"), QStringLiteral("maps")}}},
-    {QStringLiteral("Research"),
-     {{QStringLiteral("Research Projects"), QStringLiteral("projects")},
-      {QStringLiteral("Notes"), QStringLiteral("notes")},
-      {QStringLiteral("Quotations"), QStringLiteral("quotations")},
-      {QStringLiteral("Citations"), QStringLiteral("citations")}}},
-    {QStringLiteral("Workshop"),
-     {{QStringLiteral("AI Assistant"), QStringLiteral("ai")},
-      {QStringLiteral("Import Center"), QStringLiteral("import")},
-      {QStringLiteral("Settings"), QStringLiteral("settings")}}},
-};
+// The sidebar's groups in order, derived from the page registry; also fixes the command palette's page order.
+const QList<NavGroup>& nav_groups();
+inline const QList<NavGroup>& NAV_GROUPS = nav_groups();
 
-// Page name → icon name, from NAV_GROUPS.
-inline const QHash<QString, QString> PAGE_ICONS = [] {
-    QHash<QString, QString> icons;
-    for (const NavGroup& group : NAV_GROUPS) {
-        for (const NavEntry& entry : group.entries) {
-            icons.insert(entry.page, entry.icon);
-        }
-    }
-    return icons;
-}();
+// The page names in navigation order (NAV_GROUPS flattened).
+QStringList navigation();
 
 // The page's icon name, "document" for a name without one.
 QString page_icon(const QString& page_name);

@@ -1,9 +1,10 @@
 #include "ui/theme/stylesheet.h"
 
-#include <QRegularExpression>
-#include <stdexcept>
-
 #include "ui/icons/icons.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace quorel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "ui/theme/palette.h"
+
+#include <QString>
 
 namespace quorel {
 

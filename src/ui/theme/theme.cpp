@@ -1,9 +1,9 @@
 #include "ui/theme/theme.h"
 
+#include "ui/theme/stylesheet.h"
+
 #include <QApplication>
 #include <QFont>
-
-#include "ui/theme/stylesheet.h"
 
 namespace quorel {
 

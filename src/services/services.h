@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+
+namespace quorel {
+
+class AppPaths;
+class BackupService;
+class BibleService;
+class CitationService;
+class ContentPackService;
+class CurriculumService;
+class Database;
+class ImportJobService;
+class LibraryService;
+class NoteService;
+class ProjectService;
+class QuotationService;
+class RetrievalService;
+class SearchService;
+class SettingsStore;
+class StarterLibraryService;
+class StructuredDataService;
+
+// Every core service over the one database, made once at start-up and handed to the window and its pages by
+// reference. It outlives the window: pages and workers may use a service until the moment they are destroyed.
+class Services {
+public:
+    Services(Database& database, AppPaths& paths, SettingsStore& settings);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    Database& database;
+    AppPaths& paths;
+    SettingsStore& settings;
+
+    LibraryService& library() const { return *library_; }
+    NoteService& notes() const { return *notes_; }
+    ProjectService& projects() const { return *projects_; }
+    QuotationService& quotations() const { return *quotations_; }
+    CitationService& citations() const { return *citations_; }
+    SearchService& search() const { return *search_; }
+    CurriculumService& curriculum() const { return *curriculum_; }
+    BibleService& bible() const { return *bible_; }
+    StructuredDataService& fathers() const { return *fathers_; }
+    StructuredDataService& councils() const { return *councils_; }
+    StructuredDataService& timeline() const { return *timeline_; }
+    StructuredDataService& places() const { return *places_; }
+    RetrievalService& retrieval() const { return *retrieval_; }
+    ImportJobService& import_jobs() const { return *import_jobs_; }
+    ContentPackService& content_packs() const { return *content_packs_; }
+    BackupService& backup() const { return *backup_; }
+    StarterLibraryService& starter() const { return *starter_; }
+
+private:
+    std::unique_ptr<LibraryService> library_;
+    std::unique_ptr<NoteService> notes_;
+    std::unique_ptr<ProjectService> projects_;
+    std::unique_ptr<QuotationService> quotations_;
+    std::unique_ptr<CitationService> citations_;
+    std::unique_ptr<SearchService> search_;
+    std::unique_ptr<CurriculumService> curriculum_;
+    std::unique_ptr<BibleService> bible_;
+    std::unique_ptr<StructuredDataService> fathers_;
+    std::unique_ptr<StructuredDataService> councils_;
+    std::unique_ptr<StructuredDataService> timeline_;
+    std::unique_ptr<StructuredDataService> places_;
+    std::unique_ptr<RetrievalService> retrieval_;
+    std::unique_ptr<ImportJobService> import_jobs_;
+    std::unique_ptr<ContentPackService> content_packs_;
+    std::unique_ptr<BackupService> backup_;
+    std::unique_ptr<StarterLibraryService> starter_;
+};
+
+}  // namespace quorel

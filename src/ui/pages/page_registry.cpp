@@ -1,0 +1,137 @@
+#include "ui/pages/page_registry.h"
+
+#include "config/app_paths.h"
+#include "config/settings_store.h"
+#include "services/services.h"
+#include "ui/main_window.h"
+#include "ui/pages/page_names.h"
+#include "ui/pages/placeholder_page.h"
+#include "ui/pages/placeholder_reader.h"
+
+namespace quorel {
+
+namespace {
+
+// Until a page is built, its entry shows the page's title only.
+Page* placeholder(const QString& name) { return new PlaceholderPage(name); }
+
+QList<PageEntry> build_registry() {
+    using namespace page_names;
+    const QString study = QStringLiteral("Study");
+    const QString sources = QStringLiteral("Sources");
+    const QString research = QStringLiteral("Research");
+    const QString workshop = QStringLiteral("Workshop");
+    // The only place that names page classes. Each factory builds its page over the services its Part names
+    // and makes the page's typed connections to the window.
+    return {
+        {DASHBOARD,
+         QStringLiteral("dashboard"),
+         study,
+         {},
+         [](Services&, MainWindow&) { return placeholder(DASHBOARD); }},
+        {COURSES,
+         QStringLiteral("courses"),
+         study,
+         {QStringLiteral("course"), QStringLiteral("reading")},
+         [](Services&, MainWindow&) { return placeholder(COURSES); }},
+        {BIBLE,
+         QStringLiteral("bible"),
+         study,
+         {QStringLiteral("bible")},
+         [](Services&, MainWindow&) { return placeholder(BIBLE); }},
+        {STUDY_TOOLS,
+         QStringLiteral("cards"),
+         study,
+         {},
+         [](Services&, MainWindow&) { return placeholder(STUDY_TOOLS); }},
+        {LIBRARY, QStringLiteral("library"), sources, {}, [](Services&, MainWindow&) { return placeholder(LIBRARY); }},
+        {SEARCH, QStringLiteral("search"), sources, {}, [](Services&, MainWindow&) { return placeholder(SEARCH); }},
+        {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return placeholder(LEXICON); }},
+        {CHURCH_FATHERS,
+         QStringLiteral("fathers"),
+         sources,
+         {QStringLiteral("fathers")},
+         [](Services&, MainWindow&) { return placeholder(CHURCH_FATHERS); }},
+        {COUNCILS,
+         QStringLiteral("councils"),
+         sources,
+         {QStringLiteral("council")},
+         [](Services&, MainWindow&) { return placeholder(COUNCILS); }},
+        {TIMELINE,
+         QStringLiteral("timeline"),
+         sources,
+         {QStringLiteral("timeline")},
+         [](Services&, MainWindow&) { return placeholder(TIMELINE); }},
+        {MAPS,
+         QStringLiteral("maps"),
+         sources,
+         {QStringLiteral("map")},
+         [](Services&, MainWindow&) { return placeholder(MAPS); }},
+        {RESEARCH_PROJECTS,
+         QStringLiteral("projects"),
+         research,
+         {QStringLiteral("project")},
+         [](Services&, MainWindow&) { return placeholder(RESEARCH_PROJECTS); }},
+        {NOTES,
+         QStringLiteral("notes"),
+         research,
+         {QStringLiteral("note")},
+         [](Services&, MainWindow&) { return placeholder(NOTES); }},
+        {QUOTATIONS,
+         QStringLiteral("quotations"),
+         research,
+         {},
+         [](Services&, MainWindow&) { return placeholder(QUOTATIONS); }},
+        {CITATIONS,
+         QStringLiteral("citations"),
+         research,
+         {},
+         [](Services&, MainWindow&) { return placeholder(CITATIONS); }},
+        {AI_ASSISTANT,
+         QStringLiteral("ai"),
+         workshop,
+         {},
+         [](Services&, MainWindow&) { return placeholder(AI_ASSISTANT); }},
+        {IMPORT_CENTER,
+         QStringLiteral("import"),
+         workshop,
+         {},
+         [](Services&, MainWindow&) { return placeholder(IMPORT_CENTER); }},
+        {SETTINGS,
+         QStringLiteral("settings"),
+         workshop,
+         {},
+         [](Services&, MainWindow&) { return placeholder(SETTINGS); }},
+    };
+}
+
+}  // namespace
+
+const QList<PageEntry>& page_registry() {
+    static const QList<PageEntry> registry = build_registry();
+    return registry;
+}
+
+const PageEntry* page_entry(const QString& name) {
+    for (const PageEntry& entry : page_registry()) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+QString page_for_entity(const QString& entity_type) {
+    for (const PageEntry& entry : page_registry()) {
+        if (entry.entity_types.contains(entity_type)) {
+            return entry.name;
+        }
+    }
+    return {};
+}
+
+ReaderPage* create_reader(Services& services, qint64 document_id) {
+    return new PlaceholderReader(services.database, document_id, services.settings);
+}
+
+}  // namespace quorel

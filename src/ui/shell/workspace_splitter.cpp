@@ -1,0 +1,107 @@
+#include "ui/shell/workspace_splitter.h"
+
+#include "config/settings_store.h"
+#include "ui/shell/context_panel.h"
+#include "ui/shell/navigation_sidebar.h"
+
+#include <QFrame>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorel {
+
+namespace {
+constexpr int SIDEBAR = 0;
+constexpr int WORKSPACE = 1;
+constexpr int CONTEXT = 2;
+}  // namespace
+
+WorkspaceSplitter::WorkspaceSplitter(const SettingsStore& settings, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent) {
+    setHandleWidth(1);
+    setChildrenCollapsible(false);
+    sidebar = new NavigationSidebar(this);
+    auto* workspace = new QFrame(this);
+    workspace->setObjectName(QStringLiteral("Workspace"));
+    auto* workspace_layout = new QVBoxLayout(workspace);
+    workspace_layout->setContentsMargins(0, 0, 0, 0);
+    workspace_layout->setSpacing(0);
+    tabs = new QTabWidget(workspace);
+    tabs->setObjectName(QStringLiteral("Tabs"));
+    tabs->setTabsClosable(true);
+    tabs->setMovable(true);
+    tabs->setDocumentMode(true);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setIconSize(QSize(16, 16));
+    workspace_layout->addWidget(tabs);
+    context = new ContextPanel(this);
+    addWidget(sidebar);
+    addWidget(workspace);
+    addWidget(context);
+    setStretchFactor(SIDEBAR, 0);
+    setStretchFactor(WORKSPACE, 1);
+    setStretchFactor(CONTEXT, 0);
+
+    const int sidebar_width = static_cast<int>(settings.get_int("left_panel_width", SIDEBAR_FALLBACK_WIDTH));
+    context_width_ = std::max(context->minimumWidth(),
+                              static_cast<int>(settings.get_int("right_panel_width", CONTEXT_FALLBACK_WIDTH)));
+    setSizes({sidebar_width, 1000, context_width_});
+    context->setVisible(settings.get_bool("right_panel_visible", true));
+    if (settings.get_bool("sidebar_collapsed", false)) {
+        sidebar->set_collapsed(true);
+    }
+}
+
+bool WorkspaceSplitter::context_visible() const { return !context->isHidden(); }
+
+void WorkspaceSplitter::set_context_visible(bool visible) {
+    if (visible == context_visible()) {
+        return;
+    }
+    if (!visible) {
+        context_width_ = std::max(context->minimumWidth(), sizes().value(CONTEXT));
+        context->hide();
+        return;
+    }
+    context->show();
+    give_width(CONTEXT, context_width_);
+}
+
+// Sets one panel's width and takes the difference from (or gives it to) the workspace.
+void WorkspaceSplitter::give_width(int index, int width) {
+    QList<int> current = sizes();
+    if (current.size() != 3) {
+        return;
+    }
+    const int delta = width - current[index];
+    current[index] = width;
+    current[WORKSPACE] = std::max(0, current[WORKSPACE] - delta);
+    setSizes(current);
+}
+
+void WorkspaceSplitter::resizeEvent(QResizeEvent* event) {
+    // QSplitter shares a change of size between every child in proportion; only the workspace is to take it.
+    const QList<int> before = sizes();
+    QSplitter::resizeEvent(event);
+    if (before.size() == 3 && event->oldSize().isValid() && event->oldSize().width() > 0 && before[WORKSPACE] > 0) {
+        QList<int> after = before;
+        after[WORKSPACE] = std::max(0, before[WORKSPACE] + event->size().width() - event->oldSize().width());
+        setSizes(after);
+    }
+}
+
+nlohmann::ordered_json WorkspaceSplitter::layout_settings() const {
+    const int sidebar_width = sidebar->width();
+    const int context_width = context_visible() ? context->width() : context_width_;
+    nlohmann::ordered_json layout = nlohmann::ordered_json::object();
+    layout["left_panel_width"] = sidebar_width > 70 ? sidebar_width : SIDEBAR_FALLBACK_WIDTH;
+    layout["right_panel_width"] = context_width > 70 ? context_width : CONTEXT_FALLBACK_WIDTH;
+    layout["right_panel_visible"] = context_visible();
+    layout["sidebar_collapsed"] = sidebar->collapsed;
+    return layout;
+}
+
+}  // namespace quorel

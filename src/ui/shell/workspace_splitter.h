@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSplitter>
+
+#include <nlohmann/json.hpp>
+
+class QTabWidget;
+
+namespace quorel {
+
+class ContextPanel;
+class NavigationSidebar;
+class SettingsStore;
+
+// The window's horizontal splitter: the navigation sidebar, the workspace with the page tabs and the context
+// panel. Only the workspace stretches; the panels keep their widths when the window grows, and the context
+// panel keeps its width while hidden (shown again, it comes back at that width).
+class WorkspaceSplitter : public QSplitter {
+    Q_OBJECT
+
+public:
+    static constexpr int SIDEBAR_FALLBACK_WIDTH = 218;
+    static constexpr int CONTEXT_FALLBACK_WIDTH = 300;
+
+    // Restores `left_panel_width`, `right_panel_width`, `right_panel_visible` and `sidebar_collapsed`.
+    WorkspaceSplitter(const SettingsStore& settings, QWidget* parent = nullptr);
+
+    void set_context_visible(bool visible);
+    bool context_visible() const;
+
+    // The layout keys to save at close.
+    nlohmann::ordered_json layout_settings() const;
+
+    NavigationSidebar* sidebar = nullptr;
+    QTabWidget* tabs = nullptr;
+    ContextPanel* context = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void give_width(int index, int width);
+
+    int context_width_ = CONTEXT_FALLBACK_WIDTH;
+};
+
+}  // namespace quorel
