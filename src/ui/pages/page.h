@@ -5,16 +5,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace quorel {
 
 // The protocol between a page and the window shell. The window connects the four signals of every page and
-// calls the virtual methods; a page overrides only what it has.
-//
-// Three pages offer more, which the window finds by name (so declare them exactly so):
-// - Search: signal `open_result(const QString& entity_type, qint64 entity_id, const QString& location)` and a
-//   slot (or Q_INVOKABLE) `run_query(const QString& query)`;
-// - Settings: signal `theme_changed(const QString& theme)` and optionally a slot `sync_theme(const QString&)`;
-// - Import Center: signal `library_changed()` (the window then refreshes Library and Courses).
+// calls the virtual methods; a page overrides only what it has. Page-specific signals and slots (the Search
+// page's `open_result` and `run_query`, the Settings page's `theme_changed` and `sync_theme`, the Import
+// Center's `library_changed`) are connected with their types by the page registry.
 class Page : public QWidget {
     Q_OBJECT
 
@@ -32,6 +30,12 @@ public:
     // The page's "new" action (a new note, a new project, choosing files to import). Returns false when the
     // page has none.
     virtual bool new_action() { return false; }
+
+    // Runs `work` and turns any failure into a toast instead of letting it reach the event loop: an InvalidInput
+    // shows its sentence (after `prefix`, as in "Search query error: "), a database failure or anything else a
+    // generic sentence. Returns true when `work` finished.
+    bool guard(const std::function<void()>& work, const QString& prefix = {},
+               const QString& tone = QStringLiteral("danger"));
 
 Q_SIGNALS:
     void notify(const QString& message, const QString& tone);

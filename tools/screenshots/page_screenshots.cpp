@@ -1,0 +1,69 @@
+// Takes a screenshot of every page (or the pages named on the command line) in both themes: the real program
+// over the data folder in QUOREL_LIBRARY_DATA_DIR, shown on the current display (run it under Xvfb with a
+// window manager), each shot of the whole screen written to <folder>/<page>-<theme>.png.
+//
+//   page_screenshots <folder> [page name…]
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/workers/starter_content_worker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: page_screenshots <folder> [page name...]\n");
+        return 2;
+    }
+    quorel::StartedApplication started = quorel::build_application(argc, argv);
+    if (started.exit_code) {
+        return *started.exit_code;
+    }
+    auto* window = static_cast<quorel::MainWindow*>(started.window.get());
+    window->showMaximized();
+    if (started.splash) {
+        started.splash->finish(window);
+    }
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the window was not shown\n");
+    }
+    // Let the bundled documents arrive (at most a minute) so that the pages show a real library.
+    QElapsedTimer waited;
+    waited.start();
+    while (window->starter_worker() != nullptr && window->starter_worker()->isRunning() && waited.elapsed() < 60000) {
+        QTest::qWait(200);
+    }
+    QTest::qWait(500);
+
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    QStringList names;
+    for (int i = 2; i < argc; ++i) {
+        names.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (names.isEmpty()) {
+        names = quorel::NAVIGATION;
+    }
+    for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        window->set_theme(theme);
+        for (const QString& name : names) {
+            window->open_page(name);
+            QTest::qWait(600);
+            QString file = name;
+            file.replace(QLatin1Char(' '), QLatin1Char('-'));
+            const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, file.toLower(), theme);
+            if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    window->close();
+    return 0;
+}
