@@ -1,0 +1,19 @@
+#include "services/text_fold.h"
+
+namespace quorel {
+
+QString fold(const QString& text) {
+    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar character : decomposed) {
+        const QChar::Category category = character.category();
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
+            category != QChar::Mark_Enclosing) {
+            folded.append(character);
+        }
+    }
+    return folded;
+}
+
+}  // namespace quorel

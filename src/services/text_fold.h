@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace quorel {
+
+// Accent-blind matching text: lower case, canonical decomposition, combining marks dropped. "Ἀγάπη" and "αγαπη"
+// fold alike, and so do pointed and unpointed Hebrew.
+QString fold(const QString& text);
+
+}  // namespace quorel
