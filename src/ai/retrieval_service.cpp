@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <sqlite3.h>
-
 namespace quorel {
 
 QString SourceChunk::reference() const {
@@ -53,7 +51,7 @@ QList<SourceChunk> RetrievalService::retrieve(const QString& query, const QList<
         // A question in plain words often holds "and", "or" or "not" and some punctuation, which passes it through
         // as FTS5 syntax that cannot be parsed; its plain terms are what the user meant.
         const QString terms = fts_terms_query(query);
-        if ((error.code() & 0xff) != SQLITE_ERROR || terms.isEmpty() || terms == expression) {
+        if (!error.is_generic() || terms.isEmpty() || terms == expression) {
             throw;
         }
         parameters[0] = terms;

@@ -2,6 +2,7 @@
 
 #include "backup/zip_archive.h"
 #include "config/logging.h"
+#include "database/database.h"
 #include "database/database_error.h"
 
 #include <QDateTime>
@@ -11,60 +12,24 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimeZone>
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <limits>
 
 namespace quorel {
 
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr int MAX_MANIFEST_DEPTH = 100;
 
 const QString EXISTS_MESSAGE = QStringLiteral("A backup with this filename already exists.");
 const QString INVALID_MESSAGE = QStringLiteral("Not a valid Quorel Library backup.");
-
-// RAII for a raw sqlite3 handle.
-struct SqliteHandle {
-    sqlite3* db = nullptr;
-    ~SqliteHandle() { sqlite3_close(db); }
-};
-
-sqlite3* open_database(SqliteHandle& handle, const QString& path, int flags) {
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message =
-            handle.db ? QString::fromUtf8(sqlite3_errmsg(handle.db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw DatabaseError(rc, QStringLiteral("%1: %2").arg(message, path));
-    }
-    sqlite3_busy_timeout(handle.db, BUSY_TIMEOUT_MS);
-    return handle.db;
-}
-
-// Copies every page of `source` into `target` in one step of SQLite's online backup: the copy is one consistent
-// snapshot, and the target is replaced in a single transaction (readers and writers of it are locked out meanwhile).
-void online_backup(sqlite3* source, sqlite3* target) {
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-    if (!backup) {
-        throw DatabaseError(sqlite3_extended_errcode(target), QString::fromUtf8(sqlite3_errmsg(target)));
-    }
-    QDeadlineTimer deadline(BUSY_TIMEOUT_MS);
-    int rc = sqlite3_backup_step(backup, -1);
-    while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-        QThread::msleep(20);
-        rc = sqlite3_backup_step(backup, -1);
-    }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(target) != SQLITE_OK ? sqlite3_extended_errcode(target) : rc;
-        throw DatabaseError(code, QString::fromUtf8(sqlite3_errstr(rc)));
-    }
-}
+// Work folders and unfinished archives start with "."; what a killed run left is swept at the next start.
+const QString CANCELLED_MESSAGE = QStringLiteral("The backup was cancelled.");
+const QString WORK_PREFIX = QStringLiteral(".quorel-");
 
 // Writes `bytes` through a temporary file in the same folder and renames it over `path`.
 void write_atomically(const QString& path, const std::function<bool(QSaveFile&)>& fill) {
@@ -111,12 +76,81 @@ QStringList files_below(const QString& folder) {
     return files;
 }
 
-QTemporaryDir make_temporary_folder(const QString& prefix) {
-    QTemporaryDir folder(QDir::temp().filePath(prefix + QStringLiteral("XXXXXX")));
+// Work folders live beside the archives, on the data folder's own file system (a rename stays on it, and a
+// folder left by a killed run is swept at the next start).
+QTemporaryDir make_temporary_folder(const QString& parent, const QString& prefix) {
+    QDir().mkpath(parent);
+    QTemporaryDir folder(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
     if (!folder.isValid()) {
         throw BackupError(QStringLiteral("Could not create a temporary folder: %1.").arg(folder.errorString()));
     }
     return folder;
+}
+
+// Managed copies that are compressed already are stored as they are: deflating them costs time and saves little.
+ZipArchive::Compression compression_for(const QString& file_name) {
+    static const QStringList compressed{QStringLiteral("pdf"), QStringLiteral("epub"), QStringLiteral("docx"),
+                                        QStringLiteral("zip"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("png"), QStringLiteral("gif"),  QStringLiteral("webp"),
+                                        QStringLiteral("mp3"), QStringLiteral("m4a"),  QStringLiteral("ogg"),
+                                        QStringLiteral("mp4"), QStringLiteral("gz"),   QStringLiteral("xz")};
+    return compressed.contains(QFileInfo(file_name).suffix().toLower()) ? ZipArchive::Compression::Store
+                                                                        : ZipArchive::Compression::Deflate;
+}
+
+ZipArchive open_backup(const QString& archive) {
+    return ZipArchive::open(
+        archive, QStringLiteral("Could not open %1 as a ZIP archive").arg(QFileInfo(archive).fileName()), true);
+}
+
+// The entries a backup holds and may restore: the database, the manifest, the settings and managed copies.
+bool is_backup_entry(const QString& name) {
+    return name == BackupService::DATABASE_ENTRY || name == BackupService::MANIFEST_ENTRY ||
+           name == BackupService::SETTINGS_ENTRY ||
+           (name.startsWith(BackupService::MANAGED_PREFIX) && name.size() > BackupService::MANAGED_PREFIX.size());
+}
+
+// How large an entry may be: small files stay small; the database and managed copies are held only to the
+// archive's inflation limit (and, when extracted, to the free space).
+qint64 entry_limit(const QString& name) {
+    if (name == BackupService::MANIFEST_ENTRY) {
+        return 1LL << 20;
+    }
+    if (name == BackupService::SETTINGS_ENTRY) {
+        return 16LL << 20;
+    }
+    return std::numeric_limits<qint64>::max() / ZipArchive::MAX_RATIO;
+}
+
+// Extracts only the entries a backup has, after checking that they fit on the disk.
+void extract_backup_entries(const QString& archive, const QString& folder) {
+    try {
+        const ZipArchive reader = open_backup(archive);
+        const QStringList names = reader.entry_names();
+        qint64 needed = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (is_backup_entry(names[i])) {
+                needed += reader.declared_size(i);
+            }
+        }
+        const QStorageInfo storage(folder);
+        // Room for the extracted files and for the live copies they replace.
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable() / 2) {
+            throw BackupError(
+                QStringLiteral("The backup needs %1 MB of free disk space to be restored; %2 MB are free.")
+                    .arg((2 * needed) >> 20)
+                    .arg(storage.bytesAvailable() >> 20));
+        }
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (is_backup_entry(names[i])) {
+                reader.extract(i, folder, entry_limit(names[i]));
+            }
+        }
+    } catch (const BackupError&) {
+        throw;
+    } catch (const InvalidInput& error) {
+        throw BackupError(error.message());
+    }
 }
 
 // A file removed when the scope ends unless released.
@@ -128,32 +162,6 @@ struct RemoveOnExit {
         }
     }
 };
-
-// The single text value of `sql` run on `db`, or empty text when it fails or gives something else.
-QByteArray single_value(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    QByteArray value;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-        value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        if (sqlite3_step(statement) != SQLITE_DONE) {
-            value.clear();
-        }
-    }
-    sqlite3_finalize(statement);
-    return value;
-}
-
-// Whether `path` holds a library database (one with the schema version table) that passes SQLite's quick
-// integrity check; an empty file or another program's database would replace the library with nothing.
-bool is_library_database(const QString& path) {
-    SqliteHandle handle;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        return false;
-    }
-    return single_value(handle.db, "PRAGMA quick_check") == "ok" &&
-           single_value(handle.db,
-                        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'") == "1";
-}
 
 // The decoder's description without the library's tag ("[json.exception.parse_error.101] "), as a sentence.
 QString decoder_message(const char* what) {
@@ -247,7 +255,8 @@ int BackupService::prune(int retention) const {
 }
 
 std::optional<QString> BackupService::run_scheduled(const QString& frequency, int retention,
-                                                    bool include_managed_documents) const {
+                                                    bool include_managed_documents,
+                                                    const BackupProgress& progress) const {
     try {
         const auto entry = FREQUENCY_DAYS.find(frequency.toLower());
         if (entry == FREQUENCY_DAYS.end() || !entry->second.has_value()) {
@@ -265,7 +274,7 @@ std::optional<QString> BackupService::run_scheduled(const QString& frequency, in
                 return std::nullopt;
             }
         }
-        const QString created = create({}, include_managed_documents);
+        const QString created = create({}, include_managed_documents, progress);
         prune(retention);
         return created;
     } catch (const std::exception& error) {
@@ -277,16 +286,28 @@ std::optional<QString> BackupService::run_scheduled(const QString& frequency, in
     }
 }
 
-void BackupService::copy_database(const QString& target) const {
-    SqliteHandle source;
-    SqliteHandle copy;
-    // Never create: a missing database is an error, not an empty backup.
-    open_database(source, paths_.database(), SQLITE_OPEN_READWRITE);
-    open_database(copy, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    online_backup(source.db, copy.db);
+void BackupService::copy_database(const QString& target) const { Database(paths_.database()).copy_to(target); }
+
+int BackupService::sweep_stale() const {
+    int removed = 0;
+    const QDir folder(paths_.backups());
+    const QFileInfoList stale = folder.entryInfoList({WORK_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial")},
+                                                     QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : stale) {
+        const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                                              : QFile::remove(entry.absoluteFilePath());
+        removed += gone ? 1 : 0;
+    }
+    return removed;
 }
 
-QString BackupService::create(const QString& destination, bool include_managed_documents) const {
+QString BackupService::create(const QString& destination, bool include_managed_documents,
+                              const BackupProgress& progress) const {
+    const auto check_cancelled = [&] {
+        if (progress.cancelled && progress.cancelled()) {
+            throw BackupError(CANCELLED_MESSAGE);
+        }
+    };
     const QString target =
         destination.isEmpty()
             ? QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-Backup-%1.zip").arg(timestamp()))
@@ -300,9 +321,10 @@ QString BackupService::create(const QString& destination, bool include_managed_d
         throw BackupExistsError(EXISTS_MESSAGE);
     }
 
-    const QTemporaryDir work = make_temporary_folder(QStringLiteral("quorel-backup-"));
+    const QTemporaryDir work = make_temporary_folder(paths_.backups(), WORK_PREFIX + QStringLiteral("backup-"));
     const QString database_copy = work.filePath(DATABASE_ENTRY);
     copy_database(database_copy);
+    check_cancelled();
 
     nlohmann::ordered_json manifest;
     manifest["application"] = "Quorel Library";
@@ -326,8 +348,8 @@ QString BackupService::create(const QString& destination, bool include_managed_d
     RemoveOnExit partial{QDir(folder).filePath(
         QStringLiteral(".%1.%2.partial")
             .arg(target_info.fileName(), QString::number(QRandomGenerator::global()->generate64(), 16)))};
-    {
-        BackupArchiveWriter writer(partial.path);
+    try {
+        ZipArchive writer = ZipArchive::create(partial.path);
         writer.add_file(DATABASE_ENTRY, database_copy);
         writer.add_file(MANIFEST_ENTRY, manifest_path);
         if (has_settings) {
@@ -337,12 +359,24 @@ QString BackupService::create(const QString& destination, bool include_managed_d
         if (include_managed_documents && QFileInfo(managed).isDir()) {
             const QDir managed_dir(managed);
             for (const QString& relative : files_below(managed)) {
-                writer.add_file(MANAGED_PREFIX + relative, managed_dir.filePath(relative));
+                writer.add_file(MANAGED_PREFIX + relative, managed_dir.filePath(relative), compression_for(relative));
             }
         }
-        writer.close();
+        const auto report = [&](double fraction) {
+            if (progress.report) {
+                progress.report(static_cast<int>(fraction * 90));
+            }
+        };
+        writer.close(report, progress.cancelled);
+    } catch (const BackupError&) {
+        throw;
+    } catch (const InvalidInput& error) {
+        check_cancelled();
+        throw BackupError(error.message());
     }
+    check_cancelled();
     validate(partial.path);
+    check_cancelled();
     if (!QFile::rename(partial.path, target)) {
         if (QFileInfo(target).exists()) {
             throw BackupExistsError(EXISTS_MESSAGE);
@@ -350,27 +384,39 @@ QString BackupService::create(const QString& destination, bool include_managed_d
         throw BackupError(QStringLiteral("Could not write the backup archive %1.").arg(target));
     }
     partial.path.clear();
+    if (progress.report) {
+        progress.report(100);
+    }
     return target;
 }
 
 nlohmann::ordered_json BackupService::validate(const QString& archive) const {
-    const BackupArchiveReader reader(archive);
-    const QStringList names = reader.entry_names();
     QByteArray manifest;
     bool has_manifest = false;
     bool has_database = false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const bool is_manifest = names[i] == MANIFEST_ENTRY;
-        const bool intact = reader.read(i, [&](const char* data, qint64 size) {
-            if (is_manifest) {
-                manifest.append(data, size);
+    try {
+        const ZipArchive reader = open_backup(archive);
+        const QStringList names = reader.entry_names();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const bool is_manifest = names[i] == MANIFEST_ENTRY;
+            const bool intact = reader.read(
+                i,
+                [&](const char* data, qint64 size) {
+                    if (is_manifest) {
+                        manifest.append(data, size);
+                    }
+                },
+                entry_limit(names[i]));
+            if (!intact) {
+                throw BackupError(QStringLiteral("Backup archive is corrupt at %1.").arg(names[i]));
             }
-        });
-        if (!intact) {
-            throw BackupError(QStringLiteral("Backup archive is corrupt at %1.").arg(names[i]));
+            has_manifest = has_manifest || is_manifest;
+            has_database = has_database || names[i] == DATABASE_ENTRY;
         }
-        has_manifest = has_manifest || is_manifest;
-        has_database = has_database || names[i] == DATABASE_ENTRY;
+    } catch (const BackupError&) {
+        throw;
+    } catch (const InvalidInput& error) {
+        throw BackupError(error.message());
     }
     if (!has_manifest || !has_database) {
         throw BackupError(INVALID_MESSAGE);
@@ -398,10 +444,10 @@ void BackupService::restore(const QString& archive) const {
 
     // Everything is extracted and the database checked before the safety copy is made, so that an archive that
     // cannot be restored leaves the data folder exactly as it was.
-    const QTemporaryDir work = make_temporary_folder(QStringLiteral("quorel-restore-"));
-    BackupArchiveReader(archive).extract_all(work.path());
+    const QTemporaryDir work = make_temporary_folder(paths_.backups(), WORK_PREFIX + QStringLiteral("restore-"));
+    extract_backup_entries(archive, work.path());
     const QString database = work.filePath(DATABASE_ENTRY);
-    if (!QFileInfo(database).isFile() || !is_library_database(database)) {
+    if (!QFileInfo(database).isFile() || !Database::is_library_file(database)) {
         throw BackupError(INVALID_MESSAGE);
     }
 
@@ -411,14 +457,10 @@ void BackupService::restore(const QString& archive) const {
         // Restored through the online backup into the live file: connections of the running program see a
         // locked database for the moment of the copy instead of a file replaced under them, and the live
         // write-ahead log is overwritten by the copy rather than replayed over it later.
-        SqliteHandle source;
-        SqliteHandle live;
-        open_database(source, database, SQLITE_OPEN_READWRITE);
         if (!QDir().mkpath(QFileInfo(paths_.database()).absolutePath())) {
             throw BackupError(QStringLiteral("Could not create the folder for %1.").arg(paths_.database()));
         }
-        open_database(live, paths_.database(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        online_backup(source.db, live.db);
+        Database(paths_.database()).replace_with(database);
     } catch (const DatabaseError& error) {
         throw BackupError(QStringLiteral("The database could not be restored: %1.").arg(error.message()));
     }

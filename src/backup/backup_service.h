@@ -35,6 +35,13 @@ inline const std::map<QString, std::optional<int>> FREQUENCY_DAYS = {
     {QStringLiteral("monthly"), 30},
 };
 
+// Reports and cancels a long backup: `report` gets the percentage done (0 to 100); when `cancelled` answers true
+// the backup stops, leaves nothing behind and fails with "The backup was cancelled.".
+struct BackupProgress {
+    std::function<void(int percent)> report;
+    std::function<bool()> cancelled;
+};
+
 // ZIP archives of the library: a consistent copy of the database, the settings file, a manifest and, on
 // request, the managed document copies. Lists, prunes, validates and restores them.
 class BackupService {
@@ -57,10 +64,15 @@ public:
     // Makes a regular backup when one is due for `frequency` ("never", "daily", "weekly", "monthly", any case)
     // and prunes to `retention`. Never throws: returns the new archive's path, or nothing.
     std::optional<QString> run_scheduled(const QString& frequency, int retention = 10,
-                                         bool include_managed_documents = false) const;
+                                         bool include_managed_documents = false,
+                                         const BackupProgress& progress = {}) const;
     // Writes a new archive (by default "QuorelLibrary-Backup-{timestamp}.zip" in the backups folder),
     // validates it and returns its path. Never overwrites: BackupExistsError when the name is taken.
-    QString create(const QString& destination = {}, bool include_managed_documents = false) const;
+    QString create(const QString& destination = {}, bool include_managed_documents = false,
+                   const BackupProgress& progress = {}) const;
+    // Removes what a killed backup or restore left in the backups folder (work folders, unfinished archives).
+    // Call it only while no backup runs (at start, under the single-instance lock). Returns how many it removed.
+    int sweep_stale() const;
     // Reads every entry in full, checking its checksum, and returns the decoded manifest.
     nlohmann::ordered_json validate(const QString& archive) const;
     // Replaces the live database, settings and managed files with the archive's, after writing a

@@ -138,8 +138,14 @@ Rows Statement::all() {
     return rows;
 }
 
-void Statement::run() {
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+    const QString head = QString::fromUtf8(sqlite3_sql(stmt)).trimmed().left(7).toUpper();
+    inserts_ = head.startsWith(QStringLiteral("INSERT")) || head.startsWith(QStringLiteral("REPLACE"));
+}
+
+qint64 Statement::run() {
     begin_if_needed();
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
@@ -147,6 +153,8 @@ void Statement::run() {
     if (rc != SQLITE_DONE) {
         fail(db_, rc);
     }
+    // The last row id outlives the insert that set it: only an insert that changed rows reports it.
+    return inserts_ && sqlite3_total_changes64(db_) != before ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 Connection::Connection(const QString& path) {
@@ -202,14 +210,7 @@ Statement& Connection::prepare(const QString& sql) {
 qint64 Connection::execute(const QString& sql, const QVariantList& parameters) {
     Statement& statement = prepare(sql);
     statement.bind(parameters);
-    const sqlite3_int64 before = sqlite3_total_changes64(db_);
-    statement.run();
-    const bool inserted = sqlite3_total_changes64(db_) != before;
-    const QString head = sql.trimmed().left(7).toUpper();
-    if (inserted && (head.startsWith(QStringLiteral("INSERT")) || head.startsWith(QStringLiteral("REPLACE")))) {
-        return sqlite3_last_insert_rowid(db_);
-    }
-    return 0;
+    return statement.run();
 }
 
 Rows Connection::query(const QString& sql, const QVariantList& parameters) {

@@ -17,7 +17,7 @@ namespace quorel {
 // A prepared statement owned by a Connection. Reusable: bind, step through rows, reset.
 class Statement {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Statement(sqlite3* db, sqlite3_stmt* stmt);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -25,8 +25,8 @@ public:
     void bind(const QVariantList& parameters);
     // Runs the statement to completion and returns all rows.
     Rows all();
-    // Runs a statement that returns no rows.
-    void run();
+    // Runs a statement that returns no rows; returns the new row id when it inserted a row, else 0.
+    qint64 run();
     sqlite3_stmt* handle() const { return stmt_; }
 
 private:
@@ -34,6 +34,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    bool inserts_ = false;
 };
 
 // One unit of work: an open connection with a transaction opened by the first write.

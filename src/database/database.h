@@ -52,6 +52,16 @@ public:
     // Empties and refills search_index from every indexed table, in one unit of work.
     void rebuild_search_index() const;
 
+    // Writes a consistent snapshot of the database to `target` (a new file) with SQLite's online backup; the
+    // database must exist. Throws DatabaseError.
+    void copy_to(const QString& target) const;
+    // Replaces the database's whole content with the database file `source`, in one transaction of the online
+    // backup (other connections see a locked database for the moment of the copy). Throws DatabaseError.
+    void replace_with(const QString& source) const;
+    // Whether `path` holds a library database (one with the schema version table) that passes SQLite's quick
+    // integrity check; an empty file or another program's database would replace the library with nothing.
+    static bool is_library_file(const QString& path);
+
 private:
     QString path_;
 };

@@ -11,4 +11,6 @@ bool DatabaseError::is_busy() const {
 
 bool DatabaseError::is_constraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
 
+bool DatabaseError::is_generic() const { return (code_ & 0xff) == SQLITE_ERROR; }
+
 }  // namespace quorel

@@ -17,6 +17,8 @@ public:
     bool is_busy() const;
     // True for constraint violations (UNIQUE, FOREIGN KEY, NOT NULL, CHECK).
     bool is_constraint() const;
+    // True for SQLite's generic error, which is what a query the full-text engine cannot parse gives.
+    bool is_generic() const;
 
 private:
     int code_;

@@ -1,8 +1,8 @@
 #include "importers/docx_importer.h"
 
+#include "backup/zip_archive.h"
 #include "config/errors.h"
 #include "importers/xml_util.h"
-#include "importers/zip_reader.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@ using importing::is_named;
 using importing::local_name;
 using importing::node_text;
 using importing::parse_xml;
-using importing::ZipReader;
+using quorel::ZipArchive;
 
 namespace {
 
@@ -64,7 +64,7 @@ QString paragraph_text(const pugi::xml_node& paragraph) {
 QStringList DocxImporter::extensions() const { return {QStringLiteral(".docx")}; }
 
 ImportResult DocxImporter::parse(const QString& path) const {
-    const ZipReader archive(path, LABEL);
+    const ZipArchive archive = ZipArchive::open(path, LABEL);
     const std::optional<QByteArray> body_bytes = archive.read(QStringLiteral("word/document.xml"));
     if (!body_bytes) {
         throw InvalidInput(QStringLiteral("%1: the file has no word/document.xml part.").arg(LABEL));

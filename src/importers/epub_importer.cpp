@@ -1,9 +1,9 @@
 #include "importers/epub_importer.h"
 
+#include "backup/zip_archive.h"
 #include "config/errors.h"
 #include "importers/html_text.h"
 #include "importers/xml_util.h"
-#include "importers/zip_reader.h"
 
 #include <QDir>
 #include <QHash>
@@ -16,7 +16,7 @@ using importing::extract_html_text;
 using importing::is_named;
 using importing::node_text;
 using importing::parse_xml;
-using importing::ZipReader;
+using quorel::ZipArchive;
 
 namespace {
 
@@ -50,7 +50,7 @@ QString archive_path(const QString& base_folder, const QString& href) {
 QStringList EpubImporter::extensions() const { return {QStringLiteral(".epub")}; }
 
 ImportResult EpubImporter::parse(const QString& path) const {
-    const ZipReader archive(path, LABEL);
+    const ZipArchive archive = ZipArchive::open(path, LABEL);
     const std::optional<QByteArray> container_bytes = archive.read(QStringLiteral("META-INF/container.xml"));
     if (!container_bytes) {
         throw InvalidInput(QStringLiteral("%1: the file has no META-INF/container.xml.").arg(LABEL));

@@ -6,8 +6,6 @@
 
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <limits>
 
 namespace quorel {
@@ -206,8 +204,7 @@ qint64 BibleService::import_file(const QString& path, const QString& name, const
                     const std::optional<qint64> verse_end = to_integer(record.value(end_column), end_column, true);
                     insert_verse.bind({translation_id, book, book_order, chapter, verse,
                                        verse_end ? QVariant(static_cast<qlonglong>(*verse_end)) : QVariant(), text});
-                    insert_verse.run();
-                    const qint64 verse_id = sqlite3_last_insert_rowid(connection.handle());
+                    const qint64 verse_id = insert_verse.run();
                     const QString reference = reference_text(book, chapter, verse);
                     insert_index.bind({verse_id, reference, clean_abbreviation, text, reference});
                     insert_index.run();

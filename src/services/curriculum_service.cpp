@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -176,8 +175,7 @@ CurriculumManifest CurriculumService::install() {
             insert_course_index(c, course_id, course);
             for (const CourseUnit& unit : course.units) {
                 insert_unit.bind({course_id, unit.week, unit.title, unit.objectives, unit.assignment});
-                insert_unit.run();
-                const qint64 unit_id = sqlite3_last_insert_rowid(c.handle());
+                const qint64 unit_id = insert_unit.run();
                 for (int position = 0; position < unit.readings.size(); ++position) {
                     const UnitReading& reading = unit.readings[position];
                     insert_reading.bind({unit_id, resource_ids.value(reading.slug), reading.reading_assignment,

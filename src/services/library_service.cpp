@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -154,8 +152,7 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
                 for (const TextChunk& chunk : quorel::chunk_page(page)) {
                     ++order;
                     insert_chunk.bind({id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
-                    insert_chunk.run();
-                    const qint64 chunk_id = sqlite3_last_insert_rowid(c.handle());
+                    const qint64 chunk_id = insert_chunk.run();
                     insert_entry.bind({chunk_id, parsed.title, author, chunk.text, tags, location});
                     insert_entry.run();
                 }

@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 namespace quorel {
 
 QString normalize_fts_query(const QString& query) {
@@ -63,7 +61,7 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
         rows = db_->query(sql, parameters);
     } catch (const DatabaseError& error) {
         // A query FTS5 cannot parse is the user's input error; other failures stay database errors.
-        if ((error.code() & 0xff) == SQLITE_ERROR) {
+        if (error.is_generic()) {
             throw InvalidInput(error.message());
         }
         throw;

@@ -24,11 +24,13 @@
 #include "ui/shell/workspace_splitter.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
+#include "ui/workers/scheduled_backup_worker.h"
 #include "ui/workers/starter_content_worker.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
@@ -166,6 +168,8 @@ void MainWindow::build_status_bar() {
     QStatusBar* bar = statusBar();
     bar->addWidget(label(QStringLiteral("  Offline-first \u00B7 No telemetry \u00B7 Data: %1").arg(paths.root()),
                          QStringLiteral("Faint")));
+    backup_status = label(QString(), QStringLiteral("Faint"));
+    bar->addPermanentWidget(backup_status);
     install_status = label(QString(), QStringLiteral("Faint"));
     install_status->setObjectName(QStringLiteral("Faint"));
     bar->addPermanentWidget(install_status);
@@ -191,6 +195,24 @@ void MainWindow::start_bundled_install() {
     });
     starter_worker_->start();
 }
+
+void MainWindow::start_scheduled_backup(const QString& frequency, int retention, bool include_managed_documents) {
+    if (backup_worker_ != nullptr) {
+        return;
+    }
+    backup_worker_ =
+        new ScheduledBackupWorker(services.backup(), frequency, retention, include_managed_documents, this);
+    connect(backup_worker_, &ScheduledBackupWorker::progress, this, [this](int percent) {
+        backup_status->setText(QStringLiteral("Backing up your library\u2026 %1%  ").arg(percent));
+    });
+    connect(backup_worker_, &ScheduledBackupWorker::finished_backup, this, [this](const QString& archive) {
+        backup_status->clear();
+        Q_EMIT scheduled_backup_finished(archive);
+    });
+    backup_worker_->start();
+}
+
+ScheduledBackupWorker* MainWindow::backup_worker() const { return backup_worker_.data(); }
 
 void MainWindow::restore_tabs() {
     if (settings.get_bool("restore_last_session", true)) {
@@ -413,10 +435,23 @@ void MainWindow::show_about() {
 
 StarterContentWorker* MainWindow::starter_worker() const { return starter_worker_.data(); }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (starter_worker_ != nullptr && starter_worker_->isRunning()) {
-        starter_worker_->stop(CLOSE_WAIT_MS);
+void MainWindow::stop_workers() {
+    const QList<Worker*> workers{starter_worker_.data(), backup_worker_.data()};
+    for (Worker* worker : workers) {
+        if (worker != nullptr) {
+            worker->cancel();
+        }
     }
+    const QDeadlineTimer deadline(CLOSE_WAIT_MS);
+    for (Worker* worker : workers) {
+        if (worker != nullptr && !worker->wait(deadline)) {
+            workers_abandoned_ = true;
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    stop_workers();
     ordered_json open_tabs = ordered_json::array();
     for (int i = 0; i < tabs->count(); ++i) {
         if (const QString name = page_name(tabs->widget(i)); !name.isEmpty()) {

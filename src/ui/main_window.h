@@ -22,6 +22,7 @@ class Database;
 class HeaderBar;
 class Page;
 class ReaderPage;
+class ScheduledBackupWorker;
 class Services;
 class SettingsStore;
 class StarterContentWorker;
@@ -93,9 +94,20 @@ public:
     // The bundled-document worker while it exists (null when none was started or it has been deleted).
     StarterContentWorker* starter_worker() const;
 
+    // Starts the scheduled backup on a worker (when one is due it is made; see BackupService::run_scheduled),
+    // with its progress in the status bar. Start-up calls this once the window is shown.
+    void start_scheduled_backup(const QString& frequency, int retention, bool include_managed_documents);
+    ScheduledBackupWorker* backup_worker() const;
+    QLabel* backup_status = nullptr;
+    // True when a worker was still running when the close bound ran out: the process must end without
+    // destroying it (start-up then exits at once).
+    bool workers_abandoned() const { return workers_abandoned_; }
+
 Q_SIGNALS:
     // The bundled-document run has ended (after the status text, toast and refreshes).
     void bundled_install_finished(int imported);
+    // The scheduled backup has ended; `archive` is empty when none was made.
+    void scheduled_backup_finished(const QString& archive);
     // A global search was asked for; the Search page runs it.
     void search_requested(const QString& query);
     // The theme was switched (after every page has been refreshed).
@@ -115,7 +127,12 @@ private:
     void on_current_tab_changed(int index);
 
     QList<QPair<QString, Page*>> pages_;
+    // Cancels every window worker and waits for all of them together, at most CLOSE_WAIT_MS.
+    void stop_workers();
+
     QPointer<StarterContentWorker> starter_worker_;
+    QPointer<ScheduledBackupWorker> backup_worker_;
+    bool workers_abandoned_ = false;
 };
 
 }  // namespace quorel

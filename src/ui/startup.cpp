@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace quorel {
 
 AlreadyRunningPrompt& already_running_prompt() {
@@ -133,9 +135,12 @@ StartedApplication build_application(int& argc, char** argv) {
 
     // step 13-14: library check and scheduled backup.
     LibraryService(database, *started.paths).mark_missing_files();
-    BackupService(paths).run_scheduled(settings.get_string("automatic_backup_frequency", QStringLiteral("weekly")),
-                                       static_cast<int>(whole_number_setting(settings, "backup_retention", 10)),
-                                       truth_setting(settings, "include_managed_documents", false));
+    // What a killed backup or restore left is swept now, under the lock; the scheduled backup itself runs on a
+    // worker once the window is shown (a start never waits for it).
+    BackupService(paths).sweep_stale();
+    started.backup_frequency = settings.get_string("automatic_backup_frequency", QStringLiteral("weekly"));
+    started.backup_retention = static_cast<int>(whole_number_setting(settings, "backup_retention", 10));
+    started.include_managed_documents = truth_setting(settings, "include_managed_documents", false);
     // end step 13-14
 
     // step 15-17: theme and main window.
@@ -165,7 +170,17 @@ int main(int argc, char** argv) {
         // Closes the splash as soon as the window is on screen.
         started.splash->finish(started.window.get());
     }
+    auto* window = static_cast<MainWindow*>(started.window.get());
+    window->start_scheduled_backup(started.backup_frequency, started.backup_retention,
+                                   started.include_managed_documents);
     const int status = started.app->exec();
+    if (window->workers_abandoned()) {
+        // A worker did not stop within the close bound: end now rather than wait for it in its destructor. Every
+        // unit of work it had open rolls back; what it left on disk is swept at the next start.
+        Log::write({LogLevel::Warning, QStringLiteral("root"), QStringLiteral("A worker did not stop in time"), {}});
+        started.lock->unlock();
+        std::_Exit(status);
+    }
     started.lock->unlock();
     return status;
 }

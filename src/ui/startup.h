@@ -30,6 +30,10 @@ struct StartedApplication {
     std::unique_ptr<QSplashScreen> splash;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QLockFile> lock;
+    // The scheduled-backup settings, read at start-up; the backup itself runs once the window is shown.
+    QString backup_frequency;
+    int backup_retention = 10;
+    bool include_managed_documents = false;
     // Set when start-up ended early (another copy is running): the process status to return.
     std::optional<int> exit_code;
 };

@@ -144,7 +144,7 @@ TEST_F(BackupServiceTest, CreateWritesTheDatabaseManifestAndSettingsCompressed) 
     EXPECT_EQ(archive, QDir(backups()).filePath(QStringLiteral("QuorelLibrary-Backup-20260314-090507.zip")));
     EXPECT_EQ(file_names(backups()), QStringList{QStringLiteral("QuorelLibrary-Backup-20260314-090507.zip")});
 
-    BackupArchiveReader reader(archive);
+    const ZipArchive reader = ZipArchive::open(archive, QStringLiteral("test"));
     EXPECT_EQ(reader.entry_names(), (QStringList{QStringLiteral("quorel_library.db"), QStringLiteral("manifest.json"),
                                                  QStringLiteral("settings.json")}));
     int error = 0;
@@ -282,7 +282,7 @@ TEST_F(BackupServiceTest, RestoreReplacesTheDataAfterASafetyCopyAndBeatsOpenConn
     ASSERT_TRUE(QFileInfo::exists(safety));
     EXPECT_FALSE(service().validate(safety)["includes_managed_documents"].get<bool>());
     const ScopedTempPath scratch;
-    BackupArchiveReader(safety).extract_all(scratch.path());
+    ZipArchive::open(safety, QStringLiteral("test")).extract_all(scratch.path());
     EXPECT_EQ(note_titles(Database(scratch.path() + "/quorel_library.db")),
               (QStringList{QStringLiteral("Kept"), QStringLiteral("Added later"), QStringLiteral("In the log")}));
     EXPECT_EQ(read_bytes(scratch.path() + "/settings.json"), QByteArray(R"({"theme": "dark"})"));
@@ -295,7 +295,7 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
     write_bytes(managed.filePath(QStringLiteral("fedcba012345-Théologie — ΘΕΟΣ.txt")), "logos");
 
     const QString archive = service().create({}, true);
-    const QStringList entries = BackupArchiveReader(archive).entry_names();
+    const QStringList entries = ZipArchive::open(archive, QStringLiteral("test")).entry_names();
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/0123456789ab-Confessions.pdf")));
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/course/week 1/notes.txt")));
     EXPECT_TRUE(entries.contains(QStringLiteral("managed-library/fedcba012345-Théologie — ΘΕΟΣ.txt")));
@@ -316,7 +316,8 @@ TEST_F(BackupServiceTest, ManagedDocumentsTravelUnderManagedLibraryAndRestoreWit
                                     }));
     // The safety copy holds no managed documents.
     const QString safety = QDir(backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-20260314-090508.zip"));
-    EXPECT_EQ(BackupArchiveReader(safety).entry_names().filter(QStringLiteral("managed-library/")), QStringList());
+    EXPECT_EQ(ZipArchive::open(safety, QStringLiteral("test")).entry_names().filter(QStringLiteral("managed-library/")),
+              QStringList());
 }
 
 TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
@@ -325,27 +326,27 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
     write_bytes(QDir(lib_.paths().managed_documents()).filePath("aa-Live.txt"), "live");
     const QString good = service().create();
     const ScopedTempPath scratch;
-    BackupArchiveReader(good).extract_all(scratch.path());
+    ZipArchive::open(good, QStringLiteral("test")).extract_all(scratch.path());
     const QString db = scratch.path() + "/quorel_library.db";
     const QByteArray manifest = read_bytes(scratch.path() + "/manifest.json");
 
-    auto build = [&](const QString& name, const std::function<void(BackupArchiveWriter&)>& fill) {
+    auto build = [&](const QString& name, const std::function<void(ZipArchive&)>& fill) {
         const QString path = lib_.path("incoming/" + name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        BackupArchiveWriter writer(path);
+        ZipArchive writer = ZipArchive::create(path);
         fill(writer);
         writer.close();
         return path;
     };
-    const QString damaged_db = build("damaged-db.zip", [&](BackupArchiveWriter& w) {
+    const QString damaged_db = build("damaged-db.zip", [&](ZipArchive& w) {
         w.add_file("quorel_library.db", db);
         w.add_bytes("manifest.json", manifest);
     });
     damage_entry(damaged_db, "quorel_library.db");
-    const QString damaged_manifest = build("damaged-manifest.zip", [&](BackupArchiveWriter& w) {
+    const QString damaged_manifest = build("damaged-manifest.zip", [&](ZipArchive& w) {
         w.add_file("quorel_library.db", db);
-        w.add_bytes("manifest.json", manifest, false);
+        w.add_bytes("manifest.json", manifest, ZipArchive::Compression::Store);
         w.add_bytes("managed-library/zz.txt", "zz");
     });
     damage_entry(damaged_manifest, "manifest.json");
@@ -364,13 +365,11 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
         {"truncated", truncated, QStringLiteral("Could not open truncated.zip as a ZIP archive…")},
         {"missing file", lib_.path("incoming/absent.zip"),
          QStringLiteral("Could not open absent.zip as a ZIP archive…")},
-        {"no manifest", build("no-manifest.zip", [&](BackupArchiveWriter& w) { w.add_file("quorel_library.db", db); }),
-         invalid},
-        {"no database", build("no-db.zip", [&](BackupArchiveWriter& w) { w.add_bytes("manifest.json", manifest); }),
-         invalid},
+        {"no manifest", build("no-manifest.zip", [&](ZipArchive& w) { w.add_file("quorel_library.db", db); }), invalid},
+        {"no database", build("no-db.zip", [&](ZipArchive& w) { w.add_bytes("manifest.json", manifest); }), invalid},
         {"database in a folder",
          build("nested.zip",
-               [&](BackupArchiveWriter& w) {
+               [&](ZipArchive& w) {
                    w.add_file("backup/quorel_library.db", db);
                    w.add_bytes("backup/manifest.json", manifest);
                }),
@@ -379,7 +378,7 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
         {"damaged manifest", damaged_manifest, QStringLiteral("Backup archive is corrupt at manifest.json.")},
         {"manifest not JSON",
          build("bad-manifest.zip",
-               [&](BackupArchiveWriter& w) {
+               [&](ZipArchive& w) {
                    w.add_file("quorel_library.db", db);
                    w.add_bytes("manifest.json", "{\"application\": ");
                }),
@@ -413,10 +412,10 @@ TEST_F(BackupServiceTest, ADatabaseEntryThatIsNotADatabaseLeavesTheLiveDatabaseA
     add_note(QStringLiteral("Live"));
     const QString good = service().create();
     const ScopedTempPath scratch;
-    BackupArchiveReader(good).extract_all(scratch.path());
+    ZipArchive::open(good, QStringLiteral("test")).extract_all(scratch.path());
     const QString archive = lib_.path("garbage-db.zip");
     {
-        BackupArchiveWriter writer(archive);
+        ZipArchive writer = ZipArchive::create(archive);
         writer.add_bytes("quorel_library.db", QByteArray(4096, 'g'));
         writer.add_file("manifest.json", scratch.path() + "/manifest.json");
         writer.close();
@@ -442,7 +441,7 @@ TEST(ConfinedEntryPathTest, NamesAreMadeRelativeWithoutParentParts) {
         {QStringLiteral("..."), QStringLiteral("...")},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(confined_entry_path(name), expected) << name.toStdString();
+        EXPECT_EQ(ZipArchive::confined_entry_path(name), expected) << name.toStdString();
     }
 }
 
@@ -450,11 +449,11 @@ TEST_F(BackupServiceTest, EntriesClimbingOutOfTheFolderLandInsideIt) {
     const QString good = service().create();
     const ScopedTempPath scratch;
     const QString parts = scratch.sandbox() + "/parts";
-    BackupArchiveReader(good).extract_all(parts);
+    ZipArchive::open(good, QStringLiteral("test")).extract_all(parts);
 
     const QString archive = lib_.path("climbing.zip");
     {
-        BackupArchiveWriter writer(archive);
+        ZipArchive writer = ZipArchive::create(archive);
         writer.add_file("quorel_library.db", parts + "/quorel_library.db");
         writer.add_file("manifest.json", parts + "/manifest.json");
         writer.add_bytes("../../../outside.txt", "1");
@@ -466,7 +465,7 @@ TEST_F(BackupServiceTest, EntriesClimbingOutOfTheFolderLandInsideIt) {
 
     // Straight extraction: everything stays below the target folder.
     const QString target = scratch.sandbox() + "/a/b/c/target";
-    BackupArchiveReader(archive).extract_all(target);
+    ZipArchive::open(archive, QStringLiteral("test")).extract_all(target);
     QStringList outside;
     for (const QString& file : tree(scratch.sandbox()).keys()) {
         if (!file.startsWith(QLatin1String("a/b/c/target/")) && !file.startsWith(QLatin1String("parts/"))) {

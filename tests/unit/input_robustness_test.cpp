@@ -635,7 +635,7 @@ protected:
         write_bytes(lib.paths().settings(), R"({"theme": "light"})");
         write_bytes(QDir(lib.paths().managed_documents()).filePath("sub/kept.txt"), "kept");
         good = read_bytes(service().create({}, true));
-        BackupArchiveReader(input("good.zip", good)).extract_all(extracted());
+        ZipArchive::open(input("good.zip", good), QStringLiteral("test")).extract_all(extracted());
     }
 
     BackupService service() {
