@@ -1,6 +1,9 @@
-// Search over an index of 100,000 chunks of real text: the R manuals shipped by r-doc-pdf, then the
-// compressed documentation under /usr/share/doc, chunked as imports chunk them.
-// QUOREL_BENCH_CHUNKS changes the index size.
+// Search over an index of 100,000 chunks of fixed, real text, so that figures compare across machines: the R
+// manuals of Debian's r-doc-pdf and the starter texts the build generates (the two Bibles, the commentaries,
+// Nave's), chunked as imports chunk them and taken again in further passes until the index is full. Beside each
+// query's time it prints the same query's time in bare FTS5 (ranked by bm25, the first 100 rows, no snippets)
+// on the same index. QUOREL_BENCH_CHUNKS changes the index size.
+#include "config/resources.h"
 #include "database/database.h"
 #include "importers/pdf_importer.h"
 #include "services/chunker.h"
@@ -8,12 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,19 +32,9 @@ struct Corpus {
     qint64 chunks = 0;
 };
 
-QString gunzip(const QString& path) {
-    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!file) {
-        return {};
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    int got;
-    while ((got = gzread(file, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, got);
-    }
-    gzclose(file);
-    return bytes.contains('\0') ? QString() : QString::fromUtf8(bytes);
+QString read_text(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 Corpus& corpus() {
@@ -81,6 +72,13 @@ Corpus& corpus() {
                     insert.run();
                 }
             };
+            // The fixed inputs, read once, in a fixed order.
+            struct Source {
+                QString title;
+                QString text;
+                QString location;
+            };
+            std::vector<Source> sources;
             const quorel::PdfImporter pdf;
             const QStringList manuals = QDir(QStringLiteral("/usr/share/R/doc/manual"))
                                             .entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
@@ -90,21 +88,30 @@ Corpus& corpus() {
                 }
                 const quorel::ImportResult result = pdf.parse(QStringLiteral("/usr/share/R/doc/manual/") + name);
                 for (const quorel::ExtractedPage& page : result.pages) {
-                    add(result.title, page.text, QString::number(*page.page_number));
+                    sources.push_back({result.title, page.text, QString::number(*page.page_number)});
                 }
             }
-            QStringList texts;
-            QDirIterator walk(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.gz")}, QDir::Files,
-                              QDirIterator::Subdirectories);
-            while (walk.hasNext()) {
-                texts.append(walk.next());
+            const QDir starter(quorel::resources_root() + QStringLiteral("/starter"));
+            for (const QString& name :
+                 starter.entryList({QStringLiteral("*.md"), QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+                sources.push_back({QFileInfo(name).completeBaseName(), read_text(starter.filePath(name)), QString()});
             }
-            texts.sort();
-            for (const QString& path : texts) {
-                if (c.chunks >= wanted) {
+            if (sources.empty()) {
+                std::fprintf(stderr, "no corpus: install r-doc-pdf and build the starter resources\n");
+                return;
+            }
+            for (int pass = 1; c.chunks < wanted; ++pass) {
+                const qint64 before = c.chunks;
+                for (const Source& source : sources) {
+                    if (c.chunks >= wanted) {
+                        break;
+                    }
+                    add(pass == 1 ? source.title : QStringLiteral("%1 (%2)").arg(source.title).arg(pass), source.text,
+                        source.location);
+                }
+                if (c.chunks == before) {
                     break;
                 }
-                add(QFileInfo(path).dir().dirName(), gunzip(path), QString());
             }
         });
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -119,14 +126,32 @@ const char* const QUERIES[] = {
     "the", "of", "to", "and", "is", "for", "in", "with", "new", "release", "version", "function", "data", "fix",
     "package",
     // one to three words
-    "matrix", "regression", "memory leak", "data frame", "security update", "default value", "upstream release",
-    "build dependency", "linear model", "error message", "new upstream release", "fix memory leak",
-    "garbage collection", "character vector", "missing values", "bootstrap", "theology", "Debian policy",
-    "unicode support", "file name encoding"};
+    "matrix", "regression", "memory allocation", "data frame", "covenant", "default value", "righteousness",
+    "build dependency", "linear model", "error message", "kingdom of heaven", "holy spirit", "garbage collection",
+    "character vector", "missing values", "bootstrap", "theology", "faith and works", "unicode support",
+    "file name encoding"};
 const std::set<std::string> COMMON = {"the", "of",      "to",      "and",      "is",   "for", "in",     "with",
                                       "new", "release", "version", "function", "data", "fix", "package"};
 
 std::map<std::string, double> mean_ms;
+std::map<std::string, double> bare_ms;
+
+// The same query in bare FTS5: ranked rows only, no snippets, no history.
+double bare_fts_ms(Corpus& c, const QString& query, int repeats) {
+    const QString expression = quorel::normalize_fts_query(query);
+    double total = 0;
+    for (int i = 0; i < repeats + 1; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        c.db->query(QStringLiteral("SELECT rowid FROM search_index WHERE search_index MATCH ? "
+                                   "ORDER BY bm25(search_index) LIMIT 100"),
+                    {expression});
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (i > 0) {  // the first run warms the cache
+            total += took.count();
+        }
+    }
+    return total / repeats;
+}
 
 void BM_Search(benchmark::State& state, const char* query) {
     Corpus& c = corpus();
@@ -143,6 +168,8 @@ void BM_Search(benchmark::State& state, const char* query) {
         state.SetIterationTime(took.count() / 1000.0);
     }
     mean_ms[query] = total / static_cast<double>(state.iterations());
+    bare_ms[query] = bare_fts_ms(c, text, 15);
+    state.counters["bare_fts5_ms"] = bare_ms[query];
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["index_chunks"] = static_cast<double>(c.chunks);
 }
@@ -167,6 +194,14 @@ int main(int argc, char** argv) {
     };
     std::vector<double> all;
     std::vector<double> topical;
+    std::vector<double> bare_all;
+    std::vector<double> bare_topical;
+    for (const auto& [query, ms] : bare_ms) {
+        bare_all.push_back(ms);
+        if (!COMMON.count(query)) {
+            bare_topical.push_back(ms);
+        }
+    }
     double worst_common = 0;
     std::string worst;
     for (const auto& [query, ms] : mean_ms) {
@@ -183,7 +218,10 @@ int main(int argc, char** argv) {
     if (!all.empty()) {
         std::printf("median over all %zu queries: %.2f ms; over the %zu topical queries: %.2f ms (target at most 12)\n",
                     all.size(), median(all), topical.size(), median(topical));
-        std::printf("slowest common word \"%s\": %.2f ms (target at most 100)\n", worst.c_str(), worst_common);
+        std::printf("slowest common word \"%s\": %.2f ms (target at most 100); bare FTS5 %.2f ms\n", worst.c_str(),
+                    worst_common, bare_ms[worst]);
+        std::printf("bare FTS5 (bm25, LIMIT 100, no snippets): median over all %.2f ms, over topical %.2f ms\n",
+                    median(bare_all), median(bare_topical));
     }
     return 0;
 }

@@ -18,6 +18,8 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth qpdf mupdf-tools r-doc-pdf imagemagick
     fonts-dejavu-core
+    # the backup benchmark compares with the zip command
+    zip
     # looking at the pages: screenshots under Xvfb with a window manager (scripts/screenshots.sh)
     openbox
 )

@@ -224,6 +224,9 @@ qint64 BibleService::import_vpl(const QString& path, const QString& name, const 
                                 const QString& source_attribution) {
     return refusing_conflicts([&] {
         return db_.connect([&](Connection& connection) {
+            // A whole translation's index rows go in at once: a larger page cache keeps the full-text index's
+            // segment merges in memory instead of rewriting pages.
+            connection.execute(QStringLiteral("PRAGMA cache_size = -65536"));
             const qint64 translation_id = connection.execute(
                 INSERT_TRANSLATION, {name, abbreviation, language, license_notes, source_attribution});
 

@@ -77,13 +77,7 @@ QVariantMap place(const QString& name, double latitude, double longitude, const 
 }
 
 QList<qint64> create_all(Database& database, const QString& kind, const QList<QVariantMap>& records) {
-    StructuredDataService service(database, kind);
-    QList<qint64> ids;
-    ids.reserve(records.size());
-    for (const QVariantMap& record : records) {
-        ids.append(service.create(record));
-    }
-    return ids;
+    return StructuredDataService(database, kind).create_all(records);
 }
 
 QVariant optional_id(std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); }

@@ -160,7 +160,7 @@ StructuredDataService::StructuredDataService(Database& database, const QString& 
     }
 }
 
-qint64 StructuredDataService::create(const QVariantMap& values) {
+qint64 StructuredDataService::insert(Connection& connection, const QVariantMap& values) const {
     QStringList missing;
     for (const QString& field : collection_->required) {
         if (as_text(values.value(field)).trimmed().isEmpty()) {
@@ -176,10 +176,23 @@ qint64 StructuredDataService::create(const QVariantMap& values) {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(collection_->table, collection_->fields.join(QStringLiteral(", ")),
                                  placeholders.join(QStringLiteral(", ")));
+    const qint64 id = connection.execute(sql, record);
+    write_index_entry(connection, *collection_, id, record);
+    return id;
+}
+
+qint64 StructuredDataService::create(const QVariantMap& values) {
+    return db_.connect([&](Connection& connection) { return insert(connection, values); });
+}
+
+QList<qint64> StructuredDataService::create_all(const QList<QVariantMap>& records) {
     return db_.connect([&](Connection& connection) {
-        const qint64 id = connection.execute(sql, record);
-        write_index_entry(connection, *collection_, id, record);
-        return id;
+        QList<qint64> ids;
+        ids.reserve(records.size());
+        for (const QVariantMap& record : records) {
+            ids.append(insert(connection, record));
+        }
+        return ids;
     });
 }
 

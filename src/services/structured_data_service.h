@@ -46,6 +46,8 @@ public:
     const Collection& collection() const { return *collection_; }
 
     // Keys that are not fields of the kind are ignored; absent fields are written as empty text.
+    // Creates every record in one unit of work: all of them or, on the first failure, none.
+    QList<qint64> create_all(const QList<QVariantMap>& records);
     qint64 create(const QVariantMap& values);
     void update(qint64 record_id, const QVariantMap& values);
     // The record and its index entry (`delete` is a C++ keyword).
@@ -59,6 +61,8 @@ public:
     void export_json(const QString& path) const;
 
 private:
+    qint64 insert(Connection& connection, const QVariantMap& values) const;
+
     Database& db_;
     const Collection* collection_;
 };

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         return *started.exit_code;
     }
     started.window->showNormal();
+    Log::info(QStringLiteral("Main window shown"));
     if (started.splash) {
         // Closes the splash as soon as the window is on screen.
         started.splash->finish(started.window.get());
