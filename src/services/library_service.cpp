@@ -99,7 +99,8 @@ QString LibraryService::managed_name(const QString& file_hash, const QString& fi
 }
 
 ImportedDocument LibraryService::import_document(const QString& source_path, bool copy_to_library, const QString& tags,
-                                                 const QString& collection) const {
+                                                 const QString& collection,
+                                                 const std::function<bool()>& cancelled) const {
     const QFileInfo given(source_path);
     const QString absolute = QDir::cleanPath(given.absoluteFilePath());
     const QString resolved = given.canonicalFilePath();
@@ -150,6 +151,9 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
                 const QVariant page_number = page.page_number ? QVariant(*page.page_number) : QVariant();
                 const QString location = page.page_number ? QString::number(*page.page_number) : QString();
                 for (const TextChunk& chunk : quorel::chunk_page(page)) {
+                    if (cancelled && cancelled()) {
+                        throw ImportCancelled(QStringLiteral("The import of %1 was cancelled.").arg(parsed.title));
+                    }
                     ++order;
                     insert_chunk.bind({id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
                     const qint64 chunk_id = insert_chunk.run();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/app_paths.h"
+#include "config/errors.h"
 #include "database/database.h"
 #include "importers/importer_registry.h"
 #include "services/chunker.h"
@@ -9,10 +10,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quorel {
+
+// An import stopped because it was asked to; nothing of it was kept.
+class ImportCancelled : public InvalidInput {
+public:
+    using InvalidInput::InvalidInput;
+};
 
 // What a successful import returns.
 struct ImportedDocument {
@@ -44,8 +52,11 @@ public:
 
     // Fails with InvalidInput ("File not found: {path}", the importer's messages, copy failures),
     // DuplicateDocumentError ("Already imported as “{title}”.") or DatabaseError. Nothing is left behind on failure.
+    // `cancelled` is asked between chunks; when it answers true the import stops, rolls back and fails with
+    // ImportCancelled.
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
-                                     const QString& collection = {}) const;
+                                     const QString& collection = {},
+                                     const std::function<bool()>& cancelled = {}) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.

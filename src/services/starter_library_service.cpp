@@ -258,10 +258,11 @@ std::optional<qint64> StarterLibraryService::document_with_hash(const QString& h
 }
 
 std::optional<qint64> StarterLibraryService::import_starter_document(const QString& path, const QString& tags,
-                                                                     const QString& collection) {
+                                                                     const QString& collection,
+                                                                     const std::function<bool()>& cancelled) {
     LibraryService library(db_, paths_);
     try {
-        return library.import_document(path, true, tags, collection).id;
+        return library.import_document(path, true, tags, collection, cancelled).id;
     } catch (const DuplicateDocumentError&) {
         return document_with_hash(LibraryService::file_sha256(path));
     }
@@ -374,7 +375,8 @@ QList<Json> StarterLibraryService::missing_bundled_documents() const {
     return missing;
 }
 
-std::optional<qint64> StarterLibraryService::install_bundled_document(const Json& entry) {
+std::optional<qint64> StarterLibraryService::install_bundled_document(const Json& entry,
+                                                                      const std::function<bool()>& cancelled) {
     if (!is_installed()) {
         return std::nullopt;
     }
@@ -382,7 +384,8 @@ std::optional<qint64> StarterLibraryService::install_bundled_document(const Json
     if (path.isEmpty()) {
         path = QDir(starter_folder_).filePath(json_text(entry, "file"));
     }
-    const auto document_id = import_starter_document(path, json_text(entry, "tags"), json_text(entry, "collection"));
+    const auto document_id =
+        import_starter_document(path, json_text(entry, "tags"), json_text(entry, "collection"), cancelled);
     if (!document_id) {
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace quorel {
@@ -65,7 +66,8 @@ public:
     QList<Json> missing_bundled_documents() const;
     // Imports one entry (managed copy), applies its metadata and records it in the manifest. Absent when the
     // collection is not installed or the file cannot be matched to a library document.
-    std::optional<qint64> install_bundled_document(const Json& entry);
+    // `cancelled` is passed to the import (see LibraryService::import_document).
+    std::optional<qint64> install_bundled_document(const Json& entry, const std::function<bool()>& cancelled = {});
     // Removes the curriculum and every row the manifest lists, then the manifest.
     void remove();
 
@@ -84,7 +86,8 @@ private:
     Json upgrade(Json manifest);
     // The id of the translation with the abbreviation, importing the starter file when there is none.
     qint64 install_bible(bool king_james);
-    std::optional<qint64> import_starter_document(const QString& path, const QString& tags, const QString& collection);
+    std::optional<qint64> import_starter_document(const QString& path, const QString& tags, const QString& collection,
+                                                  const std::function<bool()>& cancelled = {});
     void apply_document_metadata(qint64 document_id, const Json& values);
     void record_document(qint64 document_id);
     void save_manifest(const Json& manifest, bool replace);

@@ -1,9 +1,11 @@
 #include "ui/main_window.h"
 
+#include "backup/backup_service.h"
 #include "config/resources.h"
 #include "config/settings_store.h"
 #include "services/library_service.h"
 #include "services/services.h"
+#include "services/starter_library_service.h"
 #include "support/temp_library.h"
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
@@ -14,12 +16,17 @@
 #include "ui/shell/navigation_sidebar.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
+#include "ui/workers/scheduled_backup_worker.h"
+#include "ui/workers/starter_content_worker.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -197,6 +204,8 @@ private Q_SLOTS:
     }
 
     void ctrl_tab_wraps_both_ways() {
+        // One key sequence per action: a key two sequences of one action match is ignored as ambiguous.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
         Fixture fixture;
         MainWindow& window = fixture.show();
         window.open_page(QStringLiteral("Notes"));
@@ -366,6 +375,54 @@ private Q_SLOTS:
         QVERIFY(fixture.saved()["theme"] == "dark");
         QVERIFY(quorel::palette().is_dark());
         QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("sun"));
+    }
+
+    void closing_stops_the_bundled_import_at_any_point_data() {
+        QTest::addColumn<int>("after_progress");
+        QTest::newRow("before the first document") << 0;
+        QTest::newRow("inside the first document") << 1;
+        QTest::newRow("inside a later document") << 3;
+    }
+
+    // Closing while the bundled texts import cancels the document in progress (nothing of it is kept) and ends
+    // the worker well within the close bound, wherever it is.
+    void closing_stops_the_bundled_import_at_any_point() {
+        QFETCH(int, after_progress);
+        Fixture fixture;
+        StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
+        MainWindow& window = fixture.open();
+        QPointer<StarterContentWorker> worker(window.starter_worker());
+        QVERIFY(worker != nullptr);
+        int seen = 0;
+        connect(worker, &StarterContentWorker::progress, &window, [&](int index) { seen = index; });
+        if (after_progress > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(seen >= after_progress, 60000);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(window.close());
+        QVERIFY2(clock.elapsed() < MainWindow::CLOSE_WAIT_MS, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!window.workers_abandoned());
+        QVERIFY(worker == nullptr || !worker->isRunning());
+        const auto half = fixture.library.db().one(
+            QStringLiteral("SELECT COUNT(*) AS n FROM documents WHERE indexing_status <> 'complete'"));
+        QCOMPARE(half->integer(QStringLiteral("n")), 0);
+    }
+
+    // A scheduled backup cut short by a close leaves no archive that fails to validate, and nothing else behind.
+    void closing_during_the_scheduled_backup_leaves_no_broken_archive() {
+        Fixture fixture;
+        StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
+        MainWindow& window = fixture.open();
+        window.start_scheduled_backup(QStringLiteral("daily"), 10, false);
+        QVERIFY(window.backup_worker() != nullptr);
+        QVERIFY(window.close());
+        QVERIFY(!window.workers_abandoned());
+        const QDir backups(fixture.library.paths().backups());
+        for (const QString& name : backups.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QVERIFY2(name.endsWith(QStringLiteral(".zip")), qPrintable(name));
+            BackupService(fixture.library.paths()).validate(backups.filePath(name));
+        }
     }
 
     void install_status_text_cuts_long_titles() {

@@ -45,7 +45,7 @@ void StarterContentWorker::run() {
         }
         Q_EMIT progress(i + 1, total, title);
         try {
-            if (starter_.install_bundled_document(entry)) {
+            if (starter_.install_bundled_document(entry, [this] { return is_cancelled(); })) {
                 ++imported;
             }
         } catch (...) {
