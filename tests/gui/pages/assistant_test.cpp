@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace quorel;
 using testing::child;
@@ -29,6 +30,17 @@ using testing::PageFixture;
 namespace {
 
 constexpr int ANSWER_WAIT_MS = 10000;
+
+// The question field and the Ask button keep the object names the theme styles them by (GlobalSearch, Primary);
+// each is the only one of its kind on the page.
+SearchField* question_field(const QWidget* page) {
+    auto* field = page->findChild<SearchField*>();
+    if (field == nullptr) {
+        QTest::qFail("no question field", __FILE__, __LINE__);
+        throw std::runtime_error("no question field");
+    }
+    return field;
+}
 
 // A library with two short documents about grace, so that retrieval finds passages.
 struct AssistantFixture {
@@ -45,8 +57,8 @@ struct AssistantFixture {
     }
 
     void ask(const QString& question) {
-        child<SearchField>(page.get(), QStringLiteral("AssistantQuestion"))->setText(question);
-        child<QPushButton>(page.get(), QStringLiteral("AssistantAsk"))->click();
+        question_field(page.get())->setText(question);
+        child<QPushButton>(page.get(), QStringLiteral("Primary"))->click();
     }
 
     // The transcript as plain lines.
@@ -55,9 +67,7 @@ struct AssistantFixture {
         text.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         return text;
     }
-    QString question_text() const {
-        return child<SearchField>(page.get(), QStringLiteral("AssistantQuestion"))->text();
-    }
+    QString question_text() const { return question_field(page.get())->text(); }
 
     QStringList toasts() const {
         QStringList list;
@@ -345,7 +355,7 @@ private Q_SLOTS:
 
         f.ask(QStringLiteral("grace"));
         QVERIFY(f.page->is_waiting());
-        auto* field = child<SearchField>(f.page.get(), QStringLiteral("AssistantQuestion"));
+        auto* field = question_field(f.page.get());
         field->clear();
         QTest::keyClicks(field, QStringLiteral("next question"));
         QCOMPARE(field->text(), QStringLiteral("next question"));

@@ -107,11 +107,9 @@ AIPage::AIPage(const RetrievalService& retrieval, const SettingsStore& settings,
     auto* ask_row = new QHBoxLayout;
     ask_row->setSpacing(8);
     question_ = new SearchField(QStringLiteral("Ask about indexed sources\u2026"));
-    question_->setObjectName(QStringLiteral("AssistantQuestion"));
     ask_row->addWidget(question_, 1);
     ask_button_ = action_button(
         QStringLiteral("Ask"), QStringLiteral("ai"), [this] { ask(); }, true);
-    ask_button_->setObjectName(QStringLiteral("AssistantAsk"));
     ask_row->addWidget(ask_button_);
     layout->addLayout(ask_row);
     connect(question_, &QLineEdit::returnPressed, this, &AIPage::ask);
