@@ -17,6 +17,7 @@ namespace quorel {
 namespace {
 
 constexpr qsizetype MAX_SERVER_SENTENCE = 300;
+constexpr qint64 READ_BUFFER_BYTES = 1024 * 1024;
 
 // The parser's description without the library's tag ("[json.exception.parse_error.101] "), as a sentence.
 QString parser_message(const char* what) {
@@ -148,6 +149,8 @@ nlohmann::ordered_json AIProvider::post(const QString& address, const nlohmann::
     timer.setSingleShot(true);
     QTimer cancel_poll;
     std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray::fromStdString(body)));
+    // Qt reads on a thread of its own; a bounded buffer makes it wait for us instead of taking in the whole reply.
+    reply->setReadBufferSize(READ_BUFFER_BYTES);
 
     enum class Stop { None, TimedOut, Cancelled, TooLarge, Redirected };
     Stop stop = Stop::None;
