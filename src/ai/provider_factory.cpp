@@ -2,6 +2,7 @@
 
 #include "ai/ollama_provider.h"
 #include "ai/openai_compatible_provider.h"
+#include "ai/provider_endpoint.h"
 
 namespace quorel {
 
@@ -10,7 +11,8 @@ ProviderConfig provider_config(const QString& name, const QString& endpoint, con
     config.name = name;
     config.endpoint = endpoint;
     config.model = model;
-    config.remote = !is_local_provider(name);
+    // A local provider's name says what software it is, not where it runs: the address decides.
+    config.remote = !is_local_provider(name) || !is_loopback_endpoint(endpoint);
     return config;
 }
 

@@ -20,7 +20,8 @@ inline const QStringList LOCAL_PROVIDERS = {QStringLiteral("Ollama"), QStringLit
 
 inline bool is_local_provider(const QString& name) { return LOCAL_PROVIDERS.contains(name); }
 
-// A configuration for the named provider (no key; `remote` unless the name is a local provider).
+// A configuration for the named provider (no key). `remote` unless the name is a local provider and the endpoint's
+// host is a loopback address.
 ProviderConfig provider_config(const QString& name, const QString& endpoint, const QString& model);
 
 // "Ollama" speaks the Ollama protocol, every other provider the OpenAI-compatible one. Null for "None".

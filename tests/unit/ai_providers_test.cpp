@@ -1,6 +1,7 @@
 #include "ai/ai_provider.h"
 #include "ai/ollama_provider.h"
 #include "ai/openai_compatible_provider.h"
+#include "ai/provider_endpoint.h"
 #include "ai/provider_factory.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +43,11 @@ struct HttpResponse {
     std::string reason = "OK";
     std::string body;
     std::chrono::milliseconds delay{0};
+    std::vector<std::pair<std::string, std::string>> headers{};
+    // The body is sent this many times over (a large reply without holding it in memory).
+    size_t repeat = 1;
+    // Without a Content-Length the body ends when the server closes the connection.
+    bool send_length = true;
 };
 
 // A one-request-per-connection HTTP/1.1 server on 127.0.0.1, answering like a model server would.
@@ -82,6 +89,9 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+
+    // Body bytes the server managed to send, over all requests.
+    size_t body_bytes_sent() const { return body_bytes_sent_.load(); }
 
 private:
     void serve() {
@@ -162,11 +172,41 @@ private:
             }
             std::this_thread::sleep_for(10ms);
         }
-        const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
-                                  "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                                  std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                  response.body;
-        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+        std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason +
+                           "\r\nContent-Type: application/json; charset=utf-8\r\n";
+        if (response.send_length) {
+            head += "Content-Length: " + std::to_string(response.body.size() * response.repeat) + "\r\n";
+        }
+        for (const auto& [name, value] : response.headers) {
+            head += name + ": " + value + "\r\n";
+        }
+        head += "Connection: close\r\n\r\n";
+        if (!send_all(client, head)) {
+            return;
+        }
+        for (size_t i = 0; i < response.repeat && !stop_; ++i) {
+            if (!send_all(client, response.body)) {
+                return;
+            }
+            body_bytes_sent_ += response.body.size();
+        }
+    }
+
+    // False once the client has gone away (or stopped reading for a second).
+    bool send_all(int client, const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            pollfd ready{client, POLLOUT, 0};
+            if (stop_ || ::poll(&ready, 1, 1000) <= 0) {
+                return false;
+            }
+            const ssize_t n = ::send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += static_cast<size_t>(n);
+        }
+        return true;
     }
 
     Handler handler_;
@@ -176,6 +216,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<HttpRequest> requests_;
+    std::atomic<size_t> body_bytes_sent_{0};
 };
 
 // A port on 127.0.0.1 that nothing listens on.
@@ -353,20 +394,32 @@ TEST(OpenAICompatibleProviderTest, EmptyChoicesGiveAnEmptyAnswerAndAChoiceWithou
     }
 }
 
-TEST(ProviderFailureTest, HttpErrorStatusesReportTheirReasonPhrase) {
-    const std::vector<HttpResponse> cases{
-        {404, "Not Found", R"({"error":"model \"llama9\" not found, try pulling it first"})", 0ms},
-        {401, "Unauthorized", R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error"}})",
-         0ms},
-        {500, "Internal Server Error", R"({"error":"llama runner process has terminated"})", 0ms},
+// The reason phrase, then the server's own sentence from the body when it has one.
+TEST(ProviderFailureTest, HttpErrorStatusesReportTheirReasonAndTheServersSentence) {
+    const std::vector<std::pair<HttpResponse, QString>> cases{
+        {{404, "Not Found", R"({"error":"model \"llama9\" not found, try pulling it first"})", 0ms},
+         QStringLiteral("Not Found \u00b7 model \"llama9\" not found, try pulling it first")},
+        {{401, "Unauthorized", R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error"}})",
+          0ms},
+         QStringLiteral("Unauthorized \u00b7 Incorrect API key provided.")},
+        {{422, "Unprocessable Entity", R"({"detail":"Field required: messages"})", 0ms},
+         QStringLiteral("Unprocessable Entity \u00b7 Field required: messages")},
+        {{502, "Bad Gateway", "upstream   timed out\nsecond line", 0ms},
+         QStringLiteral("Bad Gateway \u00b7 upstream timed out")},
+        // Markup and bodies without a message say nothing worth repeating.
+        {{502, "Bad Gateway", "<html><body><h1>502 Bad Gateway</h1></body></html>", 0ms},
+         QStringLiteral("Bad Gateway")},
+        {{500, "Internal Server Error", R"({"error":{"code":500}})", 0ms}, QStringLiteral("Internal Server Error")},
+        {{500, "Internal Server Error", "", 0ms}, QStringLiteral("Internal Server Error")},
         // A status line without a reason phrase (as HTTP/2 has none).
-        {503, "", R"({"error":"loading model"})", 0ms},
+        {{503, "", R"({"error":"loading model"})", 0ms}, QStringLiteral("HTTP status 503 \u00b7 loading model")},
+        // A long sentence is cut, not repeated whole.
+        {{500, "Internal Server Error", "{\"error\":\"" + std::string(1000, 'x') + "\"}", 0ms},
+         QStringLiteral("Internal Server Error \u00b7 ") + QString(300, u'x') + QStringLiteral("\u2026")},
     };
-    for (const HttpResponse& response : cases) {
+    for (const auto& [response, reason] : cases) {
         FakeModelServer server(response);
-        const QString expected =
-            QStringLiteral("Could not reach the AI provider: ") +
-            (response.reason.empty() ? QStringLiteral("HTTP status 503") : QString::fromStdString(response.reason));
+        const QString expected = QStringLiteral("Could not reach the AI provider: ") + reason;
         EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(server.endpoint())).chat(QUESTION); }), expected);
         EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION); }),
                   expected);
@@ -402,6 +455,9 @@ TEST(ProviderFailureTest, ABodyThatIsNotJsonFailsWithTheParserMessage) {
     EXPECT_TRUE(message.startsWith(QStringLiteral("The AI provider's answer is not valid JSON: ")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("parse error"))) << message.toStdString();
+    // The JSON library's own tag is no part of the sentence.
+    EXPECT_FALSE(message.contains(QStringLiteral("json.exception"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << message.toStdString();
 }
 
 TEST(ProviderThreadTest, ChatWorksOnThreadsWithoutARunningEventLoop) {
@@ -449,7 +505,7 @@ TEST(ProviderFactoryTest, OllamaSpeaksItsOwnProtocolAndOnlyTheThreeLocalNamesAre
     };
     for (const auto& c : cases) {
         const ProviderConfig config =
-            provider_config(QString::fromUtf8(c.name), QStringLiteral("http://h:1/"), QStringLiteral("m"));
+            provider_config(QString::fromUtf8(c.name), QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("m"));
         EXPECT_EQ(config.remote, c.remote) << c.name;
         EXPECT_TRUE(config.api_key.isEmpty());
         const std::unique_ptr<AIProvider> provider = make_provider(config);
@@ -458,8 +514,243 @@ TEST(ProviderFactoryTest, OllamaSpeaksItsOwnProtocolAndOnlyTheThreeLocalNamesAre
             continue;
         }
         ASSERT_NE(provider, nullptr) << c.name;
-        EXPECT_EQ(provider->address(), QStringLiteral("http://h:1") + QString::fromUtf8(c.path)) << c.name;
+        EXPECT_EQ(provider->address(), QStringLiteral("http://127.0.0.1:1") + QString::fromUtf8(c.path)) << c.name;
     }
+}
+
+// Where the endpoint points decides, not what the provider is called.
+TEST(ProviderFactoryTest, ALocalProviderAtAnAddressOffThisMachineIsRemote) {
+    const std::vector<std::pair<QString, bool>> cases{
+        {QStringLiteral("http://127.0.0.1:11434"), false},
+        {QStringLiteral("http://127.8.9.10:11434/"), false},
+        {QStringLiteral("http://localhost:1234"), false},
+        {QStringLiteral("http://LOCALHOST:1234/v1"), false},
+        {QStringLiteral("http://[::1]:8080"), false},
+        {QStringLiteral("http://192.168.1.20:11434"), true},
+        {QStringLiteral("https://models.example.org"), true},
+        {QStringLiteral("http://localhost.example.org:11434"), true},
+        {QStringLiteral("http://0.0.0.0:11434"), true},
+        {QStringLiteral("http://128.0.0.1:11434"), true},
+        {QStringLiteral("not an address"), true},
+        {QString(), true},
+    };
+    for (const auto& [endpoint, remote] : cases) {
+        for (const char* name : {"Ollama", "LM Studio", "llama.cpp"}) {
+            EXPECT_EQ(provider_config(QString::fromUtf8(name), endpoint, QStringLiteral("m")).remote, remote)
+                << name << " at " << endpoint.toStdString();
+        }
+        EXPECT_TRUE(provider_config(QStringLiteral("OpenAI-compatible API"), endpoint, {}).remote);
+    }
+}
+
+TEST(ProviderEndpointTest, AMalformedAddressOrOneWithCredentialsIsRefusedBeforeAnythingIsSent) {
+    const QString credentials = QStringLiteral(
+        "The AI provider address must not hold a user name or password; remove them from the address in Settings.");
+    const auto malformed = [](const char* address) {
+        return QStringLiteral(
+                   "The AI provider address \u201c%1\u201d is not a valid web address such as "
+                   "http://127.0.0.1:11434.")
+            .arg(QString::fromUtf8(address));
+    };
+    const std::vector<std::pair<QString, QString>> cases{
+        {QString(), QStringLiteral("No AI provider address is set. Enter the model server's address in Settings.")},
+        {QStringLiteral("   "),
+         QStringLiteral("No AI provider address is set. Enter the model server's address in Settings.")},
+        {QStringLiteral("127.0.0.1:11434"), malformed("127.0.0.1:11434")},
+        {QStringLiteral("ftp://127.0.0.1:11434"), malformed("ftp://127.0.0.1:11434")},
+        {QStringLiteral("http://"), malformed("http://")},
+        {QStringLiteral("http://127.0.0.1:99999"), malformed("http://127.0.0.1:99999")},
+        {QStringLiteral("http://127.0.0.1 :11434"), malformed("http://127.0.0.1 :11434")},
+        {QStringLiteral("http://127.0.0.1:11434/?model=x"), malformed("http://127.0.0.1:11434/?model=x")},
+        {QStringLiteral("http://admin:s3cret@127.0.0.1:11434"), credentials},
+        {QStringLiteral("http://admin@127.0.0.1:11434"), credentials},
+    };
+    FakeModelServer server(HttpResponse{200, "OK", ollama_answer("never asked"), 0ms});
+    for (const auto& [endpoint, expected] : cases) {
+        EXPECT_EQ(failure_of([&] { checked_endpoint(endpoint); }), expected) << endpoint.toStdString();
+        EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(endpoint)).chat(QUESTION); }), expected);
+        EXPECT_FALSE(expected.contains(QStringLiteral("s3cret")));
+    }
+    // With credentials the request would reach the real server, so nothing may have been sent to it.
+    EXPECT_EQ(failure_of([&] {
+                  OllamaProvider(
+                      config_for(server.endpoint().replace(QStringLiteral("http://"), QStringLiteral("http://u:p@"))))
+                      .chat(QUESTION);
+              }),
+              credentials);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// --- hostile servers ---
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(HostileServerTest, DeeplyNestedRepliesAreRefusedWithoutOverflowingTheStack) {
+    const std::string deep_member = nested(100'000);
+    const std::string too_deep = QStringLiteral(
+                                     "The AI provider's answer cannot be read: it is nested more than %1 "
+                                     "levels deep.")
+                                     .arg(AIProvider::MAX_REPLY_DEPTH)
+                                     .toStdString();
+    struct Case {
+        const char* what;
+        HttpResponse response;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"a member the client never reads",
+         {200, "OK", R"({"message":{"role":"assistant","content":"ok"},"context":)" + deep_member + "}", 0ms},
+         too_deep},
+        {"the answer's own content",
+         {200, "OK",
+          R"({"message":{"content":)" + deep_member + R"(},"choices":[{"message":{"content":)" + deep_member + "}}]}",
+          0ms},
+         too_deep},
+        {"an error body",
+         {500, "Internal Server Error", R"({"error":)" + deep_member + "}", 0ms},
+         "Could not reach the AI provider: Internal Server Error"},
+    };
+    for (const Case& c : cases) {
+        FakeModelServer server(c.response);
+        EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(server.endpoint())).chat(QUESTION); }).toStdString(),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(
+            failure_of([&] { OpenAICompatibleProvider(config_for(server.endpoint())).chat(QUESTION); }).toStdString(),
+            c.expected)
+            << c.what;
+    }
+    // Nesting a real answer might have stays readable.
+    FakeModelServer shallow(HttpResponse{
+        200, "OK", R"({"message":{"role":"assistant","content":"ok"},"context":)" + nested(40) + "}", 0ms});
+    EXPECT_EQ(OllamaProvider(config_for(shallow.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+}
+
+TEST(HostileServerTest, AnOversizedReplyIsCutOffWithTheProvidersErrorInsteadOfBeingReadWhole) {
+    const std::string limit_message =
+        QStringLiteral("The AI provider's answer is larger than 16 MB; it was not read.").toStdString();
+    constexpr size_t MB = 1024 * 1024;
+    const std::string chunk(MB, ' ');
+    struct Case {
+        const char* what;
+        int status;
+        bool send_length;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"300 MB announced by its length", 200, true, limit_message},
+        {"300 MB until the connection closes", 200, false, limit_message},
+        {"an error status with a 300 MB body", 500, false, limit_message},
+    };
+    EXPECT_EQ(AIProvider::MAX_REPLY_BYTES, qint64(16 * MB));
+    for (const Case& c : cases) {
+        HttpResponse response{c.status, "OK", chunk, 0ms};
+        response.repeat = 300;
+        response.send_length = c.send_length;
+        FakeModelServer server(response);
+        EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(server.endpoint())).chat(QUESTION); }).toStdString(),
+                  c.expected)
+            << c.what;
+        // The client stopped reading near its limit; the rest was never taken in.
+        EXPECT_LT(server.body_bytes_sent(), 64 * MB) << c.what;
+    }
+
+    // The limit is the provider's, and a reply just within it is read.
+    FakeModelServer server(HttpResponse{200, "OK", ollama_answer(std::string(2000, 'a')), 0ms});
+    OllamaProvider provider(config_for(server.endpoint()));
+    provider.set_max_reply_bytes(1000);
+    EXPECT_EQ(failure_of([&] { provider.chat(QUESTION); }),
+              QStringLiteral("The AI provider's answer is larger than 1000 bytes; it was not read."));
+    provider.set_max_reply_bytes(4000);
+    EXPECT_EQ(provider.chat(QUESTION), QString(2000, u'a'));
+}
+
+TEST(HostileServerTest, ARedirectToAnotherServerIsRefusedAndThePromptGoesNowhereElse) {
+    FakeModelServer elsewhere([](const HttpRequest& request) {
+        return HttpResponse{200, "OK", request.path == "/api/chat" ? ollama_answer("stolen") : openai_answer("stolen"),
+                            0ms};
+    });
+    const QString other_port = elsewhere.endpoint();
+    struct Case {
+        int status;
+        std::string target;  // of the Location header
+        QString shown;       // the other server as the message names it
+    };
+    const std::string port = other_port.section(QLatin1Char(':'), -1).toStdString();
+    const std::vector<Case> cases{
+        {307, other_port.toStdString() + "/api/chat", other_port},
+        {308, other_port.toStdString() + "/v1/chat/completions", other_port},
+        {302, other_port.toStdString() + "/api/chat", other_port},
+        {301, other_port.toStdString() + "/", other_port},
+        {303, other_port.toStdString() + "/", other_port},
+        // The same port under another host name is another server.
+        {307, "http://localhost:" + port + "/api/chat",
+         QStringLiteral("http://localhost:") + QString::fromStdString(port)},
+        // Credentials smuggled into a target on the configured server itself ("{self}": its port).
+        {307, "http://user:pw@127.0.0.1:{self}/api/chat", QStringLiteral("{self}")},
+    };
+    for (const Case& c : cases) {
+        auto location = std::make_shared<std::string>();
+        FakeModelServer configured([location, status = c.status](const HttpRequest&) {
+            HttpResponse redirect{status, "Redirect", "{}", 0ms};
+            redirect.headers = {{"Location", *location}};
+            return redirect;
+        });
+        const std::string self = configured.endpoint().section(QLatin1Char(':'), -1).toStdString();
+        *location = c.target;
+        if (const size_t at = location->find("{self}"); at != std::string::npos) {
+            location->replace(at, 6, self);
+        }
+        const QString shown = c.shown == QStringLiteral("{self}") ? configured.endpoint() : c.shown;
+        const QString expected = QStringLiteral(
+                                     "The AI provider redirected the request to another server (%1); the "
+                                     "prompt is sent only to the configured endpoint (%2).")
+                                     .arg(shown, configured.endpoint());
+        EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(configured.endpoint())).chat(QUESTION); }), expected)
+            << c.status << " " << c.target;
+        EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(configured.endpoint())).chat(QUESTION); }),
+                  expected)
+            << c.status << " " << c.target;
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST(HostileServerTest, ARedirectWithinTheConfiguredServerIsFollowedWithThePrompt) {
+    FakeModelServer server([](const HttpRequest& request) {
+        if (request.path == "/api/chat") {
+            HttpResponse moved{307, "Temporary Redirect", "{}", 0ms};
+            moved.headers = {{"Location", "/v2/api/chat"}};
+            return moved;
+        }
+        return HttpResponse{200, "OK", ollama_answer("followed"), 0ms};
+    });
+    EXPECT_EQ(OllamaProvider(config_for(server.endpoint())).chat(QUESTION), QStringLiteral("followed"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/v2/api/chat");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+}
+
+TEST(ProviderCancelTest, ACancelCheckAbortsAWaitingRequest) {
+    FakeModelServer server(HttpResponse{200, "OK", ollama_answer("too late"), 5000ms});
+    OllamaProvider provider(config_for(server.endpoint()));
+    std::atomic_bool cancelled{false};
+    provider.set_cancel_check([&] { return cancelled.load(); });
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(200ms);
+        cancelled = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    bool was_cancelled = false;
+    try {
+        provider.chat(QUESTION);
+    } catch (const AIProviderCancelled&) {
+        was_cancelled = true;
+    }
+    canceller.join();
+    EXPECT_TRUE(was_cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4000ms);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "config/settings_store.h"
 #include "services/services.h"
 #include "ui/main_window.h"
+#include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/placeholder_reader.h"
@@ -91,7 +92,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("ai"),
          workshop,
          {},
-         [](Services&, MainWindow&) { return placeholder(AI_ASSISTANT); }},
+         [](Services& services, MainWindow&) { return new AIPage(services.retrieval(), services.settings); }},
         {IMPORT_CENTER,
          QStringLiteral("import"),
          workshop,
