@@ -55,8 +55,7 @@ public:
     // `cancelled` is asked between chunks; when it answers true the import stops, rolls back and fails with
     // ImportCancelled.
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
-                                     const QString& collection = {},
-                                     const std::function<bool()>& cancelled = {}) const;
+                                     const QString& collection = {}, const std::function<bool()>& cancelled = {}) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.
