@@ -8,6 +8,7 @@
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/placeholder_reader.h"
+#include "ui/pages/study/study_tools_page.h"
 
 namespace quorel {
 
@@ -44,7 +45,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("cards"),
          study,
          {},
-         [](Services&, MainWindow&) { return placeholder(STUDY_TOOLS); }},
+         [](Services& services, MainWindow&) -> Page* { return new StudyToolsPage(services.database); }},
         {LIBRARY, QStringLiteral("library"), sources, {}, [](Services&, MainWindow&) { return placeholder(LIBRARY); }},
         {SEARCH, QStringLiteral("search"), sources, {}, [](Services&, MainWindow&) { return placeholder(SEARCH); }},
         {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return placeholder(LEXICON); }},

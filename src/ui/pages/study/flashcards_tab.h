@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/study_service.h"
+#include "ui/pages/page.h"
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace quorel {
+
+class Card;
+class EmptyState;
+
+// Leitner review over the four decks: cards come from the lowest box that holds any card of the deck, "Got it"
+// moves a card up a box and "Again" sends it back to the first. Progress is saved after every grade and reset.
+class FlashcardsTab : public Page {
+    Q_OBJECT
+
+public:
+    static constexpr int DECK_BOX_MIN_WIDTH = 230;
+
+    FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* parent = nullptr);
+
+    void next_card();
+    void reveal();
+    void grade(bool correct);
+    void reset_deck();
+    // Updates the statistics (and redraws the empty state of an unusable deck in the active palette).
+    void refresh() override;
+
+    const Deck& current_deck() const;
+    // The card on show, or null when the deck is empty.
+    const Flashcard* current_card() const;
+    bool revealed() const { return revealed_; }
+    const FlashcardProgress& progress() const { return progress_; }
+
+    QComboBox* deck_box = nullptr;
+    QLabel* statistics = nullptr;
+    QPushButton* reset_button = nullptr;
+    QLabel* prompt = nullptr;
+    QLabel* hint = nullptr;
+    QLabel* answer = nullptr;
+    QPushButton* show_button = nullptr;
+    QPushButton* again_button = nullptr;
+    QPushButton* got_it_button = nullptr;
+    QPushButton* skip_button = nullptr;
+
+private:
+    void set_buttons();
+    void update_statistics();
+    void show_deck_state();
+
+    StudyService& service_;
+    QList<Deck> decks_;
+    FlashcardProgress progress_;
+    int current_ = -1;
+    bool revealed_ = false;
+    QStackedWidget* stack_ = nullptr;
+    Card* card_ = nullptr;
+    EmptyState* unavailable_ = nullptr;
+};
+
+}  // namespace quorel

@@ -1,0 +1,71 @@
+#include "ui/pages/study/study_tools_page.h"
+
+#include "ui/components/kit.h"
+#include "ui/pages/study/creeds_tab.h"
+#include "ui/pages/study/flashcards_tab.h"
+#include "ui/pages/study/glossary_tab.h"
+#include "ui/pages/study/heresies_tab.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quorel {
+
+StudyToolsPage::StudyToolsPage(Database& database, const QString& study_folder, QWidget* parent)
+    : Page(parent), service_(database, study_folder) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 24, 30, 22);
+    layout->setSpacing(11);
+    layout->addLayout(page_header(QStringLiteral("Study Tools"),
+                                  QStringLiteral("Flashcards, a historical-theology glossary, the classic heresies with "
+                                                 "the church's answers, and the creeds \u2014 all offline, with "
+                                                 "progress saved locally.")));
+
+    // Each file is read once; an unusable one empties only the decks and the tab it feeds.
+    const StudyMaterial material = service_.load();
+    flashcards = new FlashcardsTab(service_, build_decks(material));
+    glossary = new GlossaryTab(material.glossary);
+    heresies = new HeresiesTab(material.heresies);
+    creeds = new CreedsTab(material.creeds);
+
+    tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("StudyToolsTabs"));
+    tabs->addTab(flashcards, QStringLiteral("Flashcards"));
+    tabs->addTab(glossary, QStringLiteral("Glossary"));
+    tabs->addTab(heresies, QStringLiteral("Heresies"));
+    tabs->addTab(creeds, QStringLiteral("Creeds and Definitions"));
+    layout->addWidget(tabs, 1);
+
+    connect(flashcards, &Page::notify, this, &Page::notify);
+    for (ReferenceTab* tab : {static_cast<ReferenceTab*>(glossary), static_cast<ReferenceTab*>(heresies),
+                              static_cast<ReferenceTab*>(creeds)}) {
+        connect(tab, &Page::notify, this, &Page::notify);
+        // Only the tab on show speaks to the context panel.
+        connect(tab, &Page::context_changed, this, [this, tab](const ContextPayload& payload) {
+            if (tabs->currentWidget() == tab) {
+                Q_EMIT context_changed(payload);
+            }
+        });
+    }
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (!emit_context()) {
+            Q_EMIT context_changed(ContextPayload{});
+        }
+    });
+}
+
+ReferenceTab* StudyToolsPage::current_reference() const { return qobject_cast<ReferenceTab*>(tabs->currentWidget()); }
+
+void StudyToolsPage::refresh() {
+    flashcards->refresh();
+    glossary->refresh();
+    heresies->refresh();
+    creeds->refresh();
+}
+
+bool StudyToolsPage::emit_context() {
+    ReferenceTab* tab = current_reference();
+    return tab != nullptr && tab->emit_context();
+}
+
+}  // namespace quorel
