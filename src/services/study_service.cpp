@@ -212,12 +212,12 @@ QList<Deck> build_decks(const StudyMaterial& material) {
     Deck heresies = deck(QStringLiteral("Heresies and movements"), material.heresies);
     for (const StudyEntry& movement : material.heresies.list(QStringLiteral("movements"))) {
         const QString name = movement.value(QStringLiteral("name"));
-        heresies.cards.append({QStringLiteral("heresy:") + name,
-                               QStringLiteral("%1 \u2014 what was claimed, and how did the church answer?").arg(name),
-                               QStringLiteral("Claim: %1\n\nResponse: %2")
-                                   .arg(movement.value(QStringLiteral("claim")),
-                                        movement.value(QStringLiteral("response"))),
-                               movement.value(QStringLiteral("addressed_at"))});
+        heresies.cards.append(
+            {QStringLiteral("heresy:") + name,
+             QStringLiteral("%1 \u2014 what was claimed, and how did the church answer?").arg(name),
+             QStringLiteral("Claim: %1\n\nResponse: %2")
+                 .arg(movement.value(QStringLiteral("claim")), movement.value(QStringLiteral("response"))),
+             movement.value(QStringLiteral("addressed_at"))});
     }
     Deck people = deck(QStringLiteral("People"), material.people_dates);
     for (const StudyEntry& person : material.people_dates.list(QStringLiteral("people"))) {

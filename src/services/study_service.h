@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace quorel {
 
 class Database;
@@ -17,8 +16,8 @@ inline constexpr int KNOWN_BOX = 2;
 // The app_meta row that holds the flashcard progress (card id → box) as one JSON object.
 inline const QString FLASHCARD_KEY = QStringLiteral("study_flashcards_v1");
 // The only card ids the progress row may hold; each names the deck the card comes from.
-inline const QStringList CARD_ID_PREFIXES{QStringLiteral("term:"), QStringLiteral("heresy:"),
-                                          QStringLiteral("person:"), QStringLiteral("date:")};
+inline const QStringList CARD_ID_PREFIXES{QStringLiteral("term:"), QStringLiteral("heresy:"), QStringLiteral("person:"),
+                                          QStringLiteral("date:")};
 
 inline const QString GLOSSARY_FILE = QStringLiteral("glossary.json");
 inline const QString HERESIES_FILE = QStringLiteral("heresies.json");

@@ -147,9 +147,10 @@ TEST(StudyFilesTest, ReadingTakesWhatIsUsableAndNamesWhatIsNot) {
 TEST(FlashcardDecksTest, FourDecksInOrderWithTheirCardTexts) {
     StudyMaterial material;
     material.glossary.lists["terms"] = {{{"term", "Theotokos"}, {"definition", "God-bearer"}, {"era", "5th c."}}};
-    material.heresies.lists["movements"] = {
-        {{"name", "Arianism"}, {"claim", "The Son was made."}, {"response", "Begotten, not made."},
-         {"addressed_at", "Nicaea (325)"}}};
+    material.heresies.lists["movements"] = {{{"name", "Arianism"},
+                                             {"claim", "The Son was made."},
+                                             {"response", "Begotten, not made."},
+                                             {"addressed_at", "Nicaea (325)"}}};
     material.people_dates.lists["people"] = {{{"name", "Athanasius"}, {"significance", "Bishop"}, {"dates", "d. 373"}}};
     material.people_dates.lists["dates"] = {{{"event", "Council of Nicaea"}, {"year", "325"}}};
     material.creeds.error = "ignored by the decks";
@@ -205,11 +206,14 @@ TEST(LeitnerTest, DrawsFromTheLowestOccupiedBox) {
         {"a card sent back comes before box 1", {{"term:a", 1}, {"term:b", 0}, {"term:c", 1}}, {"term:b"}},
         {"unseen cards count as box 0", {{"term:a", 2}, {"term:b", 1}}, {"term:c"}},
         {"box 1 before box 2", {{"term:a", 2}, {"term:b", 1}, {"term:c", 2}}, {"term:b"}},
-        {"all in box 3: drawn from box 3", {{"term:a", 3}, {"term:b", 3}, {"term:c", 3}},
+        {"all in box 3: drawn from box 3",
+         {{"term:a", 3}, {"term:b", 3}, {"term:c", 3}},
          {"term:a", "term:b", "term:c"}},
-        {"boxes out of range: the whole deck", {{"term:a", 7}, {"term:b", 9}, {"term:c", 12}},
+        {"boxes out of range: the whole deck",
+         {{"term:a", 7}, {"term:b", 9}, {"term:c", 12}},
          {"term:a", "term:b", "term:c"}},
-        {"other decks do not count", {{"term:a", 1}, {"term:b", 1}, {"term:c", 1}, {"date:x", 0}},
+        {"other decks do not count",
+         {{"term:a", 1}, {"term:b", 1}, {"term:c", 1}, {"date:x", 0}},
          {"term:a", "term:b", "term:c"}},
     };
     for (const Case& c : cases) {
@@ -272,8 +276,8 @@ TEST(FlashcardProgressTest, SavedRowHoldsOnlyTheFourDeckPrefixes) {
     const StudyService study(library.db(), library.path("study"));
     EXPECT_TRUE(study.load_progress().isEmpty());
 
-    study.save_progress({{"term:Logos", 1}, {"heresy:Arianism", 2}, {"person:Bede", 0}, {"date:Nicaea", 3},
-                         {"stray:x", 1}});
+    study.save_progress(
+        {{"term:Logos", 1}, {"heresy:Arianism", 2}, {"person:Bede", 0}, {"date:Nicaea", 3}, {"stray:x", 1}});
     const auto stored = nlohmann::json::parse(stored_progress(library).toStdString());
     ASSERT_TRUE(stored.is_object());
     EXPECT_EQ(stored.size(), 4u);

@@ -16,8 +16,9 @@ QString CreedsTab::searchable(const StudyEntry& entry) const {
 }
 
 QString CreedsTab::render(const StudyEntry& entry) const {
-    QString html = QStringLiteral("<h3>%1</h3><p class=\"muted\">%2</p>")
-                       .arg(escaped(entry.value(QStringLiteral("title"))), escaped(entry.value(QStringLiteral("date"))));
+    QString html =
+        QStringLiteral("<h3>%1</h3><p class=\"muted\">%2</p>")
+            .arg(escaped(entry.value(QStringLiteral("title"))), escaped(entry.value(QStringLiteral("date"))));
     const QString note = entry.value(QStringLiteral("note"));
     if (!note.isEmpty()) {
         html += QStringLiteral("<blockquote>%1</blockquote>").arg(escaped(note));

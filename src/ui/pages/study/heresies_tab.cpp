@@ -9,7 +9,8 @@ HeresiesTab::HeresiesTab(const StudyFile& file, QWidget* parent)
 
 QString HeresiesTab::list_label(const StudyEntry& entry) const {
     // The era may be empty: the separator stays, so every row reads alike.
-    return QStringLiteral("%1  \u00b7  %2").arg(entry.value(QStringLiteral("name")), entry.value(QStringLiteral("era")));
+    return QStringLiteral("%1  \u00b7  %2")
+        .arg(entry.value(QStringLiteral("name")), entry.value(QStringLiteral("era")));
 }
 
 QString HeresiesTab::searchable(const StudyEntry& entry) const {
@@ -24,8 +25,8 @@ QString HeresiesTab::render(const StudyEntry& entry) const {
     QString html = QStringLiteral("<h3>%1</h3><p class=\"muted\">%2</p>")
                        .arg(escaped(entry.value(QStringLiteral("name"))), escaped(entry.value(QStringLiteral("era"))));
     html += QStringLiteral("<h4>The claim</h4><p>%1</p>").arg(escaped(entry.value(QStringLiteral("claim"))));
-    html += QStringLiteral("<h4>The church's answer</h4><p>%1</p>")
-                .arg(escaped(entry.value(QStringLiteral("response"))));
+    html +=
+        QStringLiteral("<h4>The church's answer</h4><p>%1</p>").arg(escaped(entry.value(QStringLiteral("response"))));
     html += labelled(QStringLiteral("Answered by:"), entry.value(QStringLiteral("answered_by")));
     html += labelled(QStringLiteral("Addressed at:"), entry.value(QStringLiteral("addressed_at")));
     const QString note = entry.value(QStringLiteral("note"));

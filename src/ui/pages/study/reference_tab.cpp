@@ -18,6 +18,10 @@ constexpr int SPLITTER_HANDLE_WIDTH = 6;
 constexpr int LIST_WIDTH = 320;
 constexpr int READER_WIDTH = 760;
 
+// Folded text with the final sigma made ordinary: lower-casing a capital Σ gives σ, so "ΘΕΟΤΟΚΟΣ" must still find
+// "Θεοτόκος".
+QString match_text(const QString& text) { return fold(text).replace(QChar(0x03C2), QChar(0x03C3)); }
+
 }  // namespace
 
 ReferenceTab::ReferenceTab(const QString& name, const QString& placeholder, QWidget* parent) : Page(parent) {
@@ -53,7 +57,7 @@ void ReferenceTab::load(const StudyFile& file, const QString& key) {
     entries_ = file.list(key);
     folded_.clear();
     for (const StudyEntry& entry : entries_) {
-        folded_.append(fold(searchable(entry)));
+        folded_.append(match_text(searchable(entry)));
     }
     if (!file.ok()) {
         show_unavailable();
@@ -79,7 +83,7 @@ void ReferenceTab::show_unavailable() {
 }
 
 void ReferenceTab::filter() {
-    const QString needle = fold(search->text().trimmed());
+    const QString needle = match_text(search->text().trimmed());
     const QSignalBlocker blocker(list);
     list->clear();
     for (int i = 0; i < entries_.size(); ++i) {
@@ -149,7 +153,8 @@ QString ReferenceTab::paragraphs(const QString& text) {
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QString html;
     for (const QString& paragraph : normalised.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-        html += QStringLiteral("<p>") + escaped(paragraph.trimmed()).replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+        html += QStringLiteral("<p>") +
+                escaped(paragraph.trimmed()).replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                 QStringLiteral("</p>");
     }
     return html;

@@ -16,10 +16,11 @@ StudyToolsPage::StudyToolsPage(Database& database, const QString& study_folder, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(11);
-    layout->addLayout(page_header(QStringLiteral("Study Tools"),
-                                  QStringLiteral("Flashcards, a historical-theology glossary, the classic heresies with "
-                                                 "the church's answers, and the creeds \u2014 all offline, with "
-                                                 "progress saved locally.")));
+    layout->addLayout(
+        page_header(QStringLiteral("Study Tools"),
+                    QStringLiteral("Flashcards, a historical-theology glossary, the classic heresies with "
+                                   "the church's answers, and the creeds \u2014 all offline, with "
+                                   "progress saved locally.")));
 
     // Each file is read once; an unusable one empties only the decks and the tab it feeds.
     const StudyMaterial material = service_.load();

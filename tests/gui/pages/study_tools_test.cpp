@@ -1,0 +1,457 @@
+#include "services/study_service.h"
+#include "support/page_fixture.h"
+#include "ui/components/empty_state.h"
+#include "ui/components/search_field.h"
+#include "ui/pages/study/creeds_tab.h"
+#include "ui/pages/study/flashcards_tab.h"
+#include "ui/pages/study/glossary_tab.h"
+#include "ui/pages/study/heresies_tab.h"
+#include "ui/pages/study/study_tools_page.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quorel;
+using testing::child;
+using testing::PageFixture;
+
+namespace {
+
+const QByteArray GLOSSARY = R"json({"terms": [
+  {"term": "Theotokos (Θεοτόκος)", "definition": "God-bearer, a title of Mary.", "era": "5th c.", "related": "Nestorianism"},
+  {"term": "Église", "definition": "French for the church.", "era": ""},
+  {"term": "Hesychasm", "definition": "Prayer of stillness (ἡσυχία).", "era": "14th c."}
+]})json";
+const QByteArray HERESIES = R"json({"movements": [
+  {"name": "Arianism", "claim": "The Son was made.", "response": "Begotten, not made.", "era": "4th c.",
+   "answered_by": "Athanasius", "addressed_at": "Nicaea (325)"},
+  {"name": "Novatianism", "claim": "No pardon for the lapsed.", "response": "Penitents may return."}
+]})json";
+const QByteArray CREEDS = R"json({"creeds": [
+  {"title": "A Short Creed", "date": "381", "text": "We believe in one God,\nthe Father.\n\nAnd in one Lord.",
+   "source": "A public-domain edition", "note": "For testing."}
+]})json";
+const QByteArray PEOPLE_DATES = R"json({"people": [
+  {"name": "Athanasius", "significance": "Bishop of Alexandria.", "dates": "c. 296–373"},
+  {"name": "Augustine", "significance": "Bishop of Hippo.", "dates": "354–430"}
+], "dates": [{"event": "The Council of Nicaea", "year": "325"}]})json";
+
+// The study folder of a test: every file written unless named in `leave_out`, then some replaced.
+struct StudyFolder {
+    explicit StudyFolder(PageFixture& fixture, const QStringList& leave_out = {},
+                         const QMap<QString, QByteArray>& replace = {})
+        : path(fixture.library.path(QStringLiteral("study"))) {
+        const QMap<QString, QByteArray> files{{GLOSSARY_FILE, GLOSSARY},
+                                              {HERESIES_FILE, HERESIES},
+                                              {CREEDS_FILE, CREEDS},
+                                              {PEOPLE_DATES_FILE, PEOPLE_DATES}};
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+            if (!leave_out.contains(it.key())) {
+                fixture.library.write_file(QStringLiteral("study/") + it.key(), replace.value(it.key(), it.value()));
+            }
+        }
+    }
+    QString path;
+};
+
+void store_progress(PageFixture& fixture, const QString& value) {
+    fixture.db().execute(QStringLiteral("INSERT OR REPLACE INTO app_meta (key, value) VALUES (?, ?)"),
+                         {FLASHCARD_KEY, value});
+}
+
+QJsonObject stored_progress(PageFixture& fixture) {
+    const auto row = fixture.db().one(QStringLiteral("SELECT value FROM app_meta WHERE key = ?"), {FLASHCARD_KEY});
+    return row ? QJsonDocument::fromJson(row->text(QStringLiteral("value")).toUtf8()).object() : QJsonObject();
+}
+
+void choose_deck(FlashcardsTab& tab, const QString& name) {
+    const int index = tab.deck_box->findText(name);
+    QVERIFY(index >= 0);
+    tab.deck_box->setCurrentIndex(index);
+}
+
+QStringList list_texts(const QListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts.append(list.item(i)->text());
+    }
+    return texts;
+}
+
+// The message of the empty state under `root`, or "<none>".
+QString empty_state_message(const QWidget* root) {
+    const auto states = root->findChildren<EmptyState*>();
+    if (states.size() != 1) {
+        return QStringLiteral("<%1 empty states>").arg(states.size());
+    }
+    return states.first()->findChild<QLabel*>(QStringLiteral("Muted"))->text();
+}
+
+}  // namespace
+
+class StudyToolsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { apply_theme(*qApp, QStringLiteral("dark")); }
+
+    void builds_four_tabs_over_the_shipped_files() {
+        PageFixture fixture;
+        StudyToolsPage page(fixture.db());
+        auto* tabs = child<QTabWidget>(&page, QStringLiteral("StudyToolsTabs"));
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i) {
+            titles.append(tabs->tabText(i));
+        }
+        QCOMPARE(titles, QStringList({"Flashcards", "Glossary", "Heresies", "Creeds and Definitions"}));
+        QVERIFY(page.findChildren<EmptyState*>().isEmpty());
+        QVERIFY(page.glossary->list->count() >= 120);
+        QVERIFY(page.flashcards->current_card() != nullptr);
+        QVERIFY(page.flashcards->statistics->text().endsWith(QStringLiteral(" known")));
+    }
+
+    void draws_from_the_lowest_box() {
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        // Theotokos was missed, the other two were answered once: Theotokos comes first, every time.
+        store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 0, "term:Église": 1,
+                                                  "term:Hesychasm": 1})json"));
+        StudyToolsPage page(fixture.db(), folder.path);
+        FlashcardsTab& cards = *page.flashcards;
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(cards.current_card()->id, QStringLiteral("term:Theotokos (Θεοτόκος)"));
+            cards.skip_button->click();
+        }
+        // All in box 3: drawn from box 3, not "no card".
+        store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 3, "term:Église": 3,
+                                                  "term:Hesychasm": 3})json"));
+        StudyToolsPage full(fixture.db(), folder.path);
+        QVERIFY(full.flashcards->current_card() != nullptr);
+        QCOMPARE(full.flashcards->statistics->text(), QStringLiteral("3 of 3 known"));
+    }
+
+    void grading_moves_cards_and_saves_only_deck_ids() {
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        store_progress(fixture, QString::fromUtf8(R"json({"lexicon:G26": 2})json"));
+        StudyToolsPage page(fixture.db(), folder.path);
+        FlashcardsTab& cards = *page.flashcards;
+        QSignalSpy toasts(&page, &Page::notify);
+        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+
+        // Before the answer: only "Show answer" and "Skip"; grading does nothing.
+        QVERIFY(cards.show_button->isVisibleTo(&cards) && cards.skip_button->isVisibleTo(&cards));
+        QVERIFY(!cards.again_button->isVisibleTo(&cards) && !cards.got_it_button->isVisibleTo(&cards));
+        const QString first = cards.current_card()->id;
+        cards.grade(true);
+        QCOMPARE(cards.current_card()->id, first);
+        QVERIFY(stored_progress(fixture).contains(QStringLiteral("lexicon:G26")));
+
+        cards.show_button->click();
+        QCOMPARE(cards.answer->text(), cards.current_card()->back);
+        QVERIFY(!cards.show_button->isVisibleTo(&cards) && !cards.skip_button->isVisibleTo(&cards));
+        QVERIFY(cards.again_button->isVisibleTo(&cards) && cards.got_it_button->isVisibleTo(&cards));
+        cards.got_it_button->click();
+        QCOMPARE(stored_progress(fixture).value(first).toInt(), 1);
+        // The card just answered is in box 1: the next one comes from box 0.
+        QVERIFY(cards.current_card()->id != first);
+        QVERIFY(!cards.revealed());
+
+        // Box by box: every card is answered once before any is answered twice, and two right answers make a
+        // card known.
+        cards.reveal();
+        cards.grade(true);
+        cards.reveal();
+        cards.grade(true);
+        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+        for (int i = 0; i < 3; ++i) {
+            cards.reveal();
+            cards.grade(true);
+        }
+        QCOMPARE(cards.statistics->text(), QStringLiteral("3 of 3 known"));
+        // "Again" sends a card back to box 0, so it is drawn before all the others.
+        const QString missed = cards.current_card()->id;
+        cards.reveal();
+        cards.again_button->click();
+        QCOMPARE(stored_progress(fixture).value(missed).toInt(), 0);
+        QCOMPARE(cards.current_card()->id, missed);
+        QCOMPARE(cards.statistics->text(), QStringLiteral("2 of 3 known"));
+
+        // Every deck graded once: the row holds exactly the ids of the four decks.
+        for (const QString& deck :
+             {QStringLiteral("Heresies and movements"), QStringLiteral("People"), QStringLiteral("Dates")}) {
+            choose_deck(cards, deck);
+            cards.reveal();
+            cards.grade(true);
+        }
+        const QJsonObject stored = stored_progress(fixture);
+        QStringList prefixes;
+        for (const QString& id : stored.keys()) {
+            QVERIFY2(id.startsWith(QStringLiteral("term:")) || id.startsWith(QStringLiteral("heresy:")) ||
+                         id.startsWith(QStringLiteral("person:")) || id.startsWith(QStringLiteral("date:")),
+                     qPrintable(id));
+            QVERIFY(stored.value(id).isDouble());
+            prefixes.append(id.section(QLatin1Char(':'), 0, 0));
+        }
+        prefixes.removeDuplicates();
+        prefixes.sort();
+        QCOMPARE(prefixes, QStringList({"date", "heresy", "person", "term"}));
+        QCOMPARE(toasts.count(), 0);
+    }
+
+    void reset_clears_only_the_current_deck() {
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        store_progress(fixture, QString::fromUtf8(
+                                    R"json({"term:Hesychasm": 2, "person:Athanasius": 3, "person:Augustine": 2})json"));
+        StudyToolsPage page(fixture.db(), folder.path);
+        FlashcardsTab& cards = *page.flashcards;
+        QSignalSpy toasts(&page, &Page::notify);
+        choose_deck(cards, QStringLiteral("People"));
+        QCOMPARE(cards.statistics->text(), QStringLiteral("2 of 2 known"));
+        cards.reset_button->click();
+        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 2 known"));
+        QCOMPARE(stored_progress(fixture), QJsonObject({{"term:Hesychasm", 2}}));
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("Deck progress reset."));
+        QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("info"));
+        choose_deck(cards, QStringLiteral("Key terms"));
+        QCOMPARE(cards.statistics->text(), QStringLiteral("1 of 3 known"));
+    }
+
+    void corrupt_progress_is_no_progress_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not json") << QStringLiteral("{term:Hesychasm: 2");
+        QTest::newRow("a list") << QStringLiteral("[2, 3]");
+        QTest::newRow("a text box") << QString::fromUtf8(R"json({"term:Hesychasm": "2"})json");
+        QTest::newRow("a fraction") << QString::fromUtf8(R"json({"term:Hesychasm": 2.5, "term:Église": 2})json");
+        QTest::newRow("negative") << QString::fromUtf8(R"json({"term:Église": -3})json");
+        QTest::newRow("nested") << QString::fromUtf8(R"json({"term:Hesychasm": {"box": 2}})json");
+    }
+    void corrupt_progress_is_no_progress() {
+        QFETCH(QString, stored);
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        store_progress(fixture, stored);
+        StudyToolsPage page(fixture.db(), folder.path);
+        FlashcardsTab& cards = *page.flashcards;
+        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+        QVERIFY(cards.current_card() != nullptr);
+        // The next grade overwrites the broken row with a clean one.
+        const QString id = cards.current_card()->id;
+        cards.reveal();
+        cards.grade(true);
+        QCOMPARE(stored_progress(fixture), QJsonObject({{id, 1}}));
+    }
+
+    void an_empty_deck_says_so_and_hides_every_button() {
+        PageFixture fixture;
+        StudyFolder folder(fixture, {},
+                           {{PEOPLE_DATES_FILE, R"json({"dates": [{"event": "Nicaea", "year": "325"}]})json"}});
+        StudyToolsPage page(fixture.db(), folder.path);
+        FlashcardsTab& cards = *page.flashcards;
+        choose_deck(cards, QStringLiteral("People"));
+        QCOMPARE(cards.prompt->text(), QStringLiteral("This deck is empty."));
+        QVERIFY(cards.current_card() == nullptr);
+        for (QPushButton* button : {cards.show_button, cards.again_button, cards.got_it_button, cards.skip_button}) {
+            QVERIFY(!button->isVisibleTo(&cards));
+        }
+        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 0 known"));
+        cards.reveal();
+        cards.grade(true);
+        QVERIFY(stored_progress(fixture).isEmpty());
+    }
+
+    void search_folds_accents_and_breathings_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no accents finds accents") << 1 << "eglise" << QStringList{"Église"};
+        QTest::newRow("accents find plain text") << 1 << "  HÉSYCHASM " << QStringList{"Hesychasm"};
+        QTest::newRow("Greek without breathings") << 1 << "θεοτοκος" << QStringList{"Theotokos (Θεοτόκος)"};
+        QTest::newRow("Greek capitals") << 1 << "ΘΕΟΤΟΚΟΣ" << QStringList{"Theotokos (Θεοτόκος)"};
+        QTest::newRow("Greek in the definition") << 1 << "ησυχια" << QStringList{"Hesychasm"};
+        QTest::newRow("the related text") << 1 << "nestorian" << QStringList{"Theotokos (Θεοτόκος)"};
+        QTest::newRow("empty shows all") << 1 << "   " << QStringList{"Theotokos (Θεοτόκος)", "Église", "Hesychasm"};
+        QTest::newRow("heresy by council") << 2 << "nicaea" << QStringList{"Arianism  \u00b7  4th c."};
+        QTest::newRow("heresy without era") << 2 << "lapsed" << QStringList{"Novatianism  \u00b7  "};
+        QTest::newRow("creed by its text") << 3 << "lord" << QStringList{"A Short Creed"};
+        QTest::newRow("creed source is not searched") << 3 << "public-domain" << QStringList{};
+    }
+    void search_folds_accents_and_breathings() {
+        QFETCH(int, tab);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        StudyToolsPage page(fixture.db(), folder.path);
+        ReferenceTab* tabs[] = {nullptr, page.glossary, page.heresies, page.creeds};
+        ReferenceTab& reference = *tabs[tab];
+        reference.search->setText(query);
+        QCOMPARE(list_texts(*reference.list), rows);
+        if (rows.isEmpty()) {
+            QVERIFY(reference.current_entry() == nullptr);
+            QCOMPARE(reference.reader->toPlainText().trimmed(), QStringLiteral("No matches."));
+        } else {
+            QCOMPARE(reference.list->currentRow(), 0);
+            QVERIFY(reference.reader->toPlainText().contains(
+                reference.list_label(*reference.current_entry()).section(QStringLiteral("  \u00b7"), 0, 0)));
+        }
+    }
+
+    void reading_panes_escape_and_shape_the_text() {
+        PageFixture fixture;
+        StudyFolder folder(
+            fixture, {},
+            {{GLOSSARY_FILE, R"json({"terms": [{"term": "<b>Bold</b> & co", "definition": "x < y"}]})json"}});
+        StudyToolsPage page(fixture.db(), folder.path);
+        const QString glossary = page.glossary->render(*page.glossary->current_entry());
+        QVERIFY(glossary.contains(QStringLiteral("<h3>&lt;b&gt;Bold&lt;/b&gt; &amp; co</h3>")));
+        QVERIFY(glossary.contains(QStringLiteral("<p>x &lt; y</p>")));
+        QVERIFY(!glossary.contains(QStringLiteral("muted")));  // no era, no era paragraph
+        QVERIFY(!glossary.contains(QStringLiteral("Related:")));
+
+        // A blank line starts a paragraph, a single line feed breaks the line; the source closes the text.
+        const QString creed = page.creeds->render(*page.creeds->current_entry());
+        QVERIFY2(creed.contains(QStringLiteral("<p>We believe in one God,<br>the Father.</p><p>And in one Lord.</p>")),
+                 qPrintable(creed));
+        QVERIFY(creed.contains(QStringLiteral("<blockquote>For testing.</blockquote>")));
+        QVERIFY(creed.endsWith(QStringLiteral("<p class=\"muted\">A public-domain edition</p>")));
+        QCOMPARE(page.creeds->reader->document()->toPlainText().count(QStringLiteral("And in one Lord.")), 1);
+
+        // A movement without an era still shows the (empty) era line; absent facts are left out.
+        page.heresies->list->setCurrentRow(1);
+        const QString heresy = page.heresies->render(*page.heresies->current_entry());
+        QVERIFY(heresy.contains(QStringLiteral("<h3>Novatianism</h3><p class=\"muted\"></p>")));
+        QVERIFY(heresy.contains(QStringLiteral("<h4>The church's answer</h4><p>Penitents may return.</p>")));
+        QVERIFY(!heresy.contains(QStringLiteral("Answered by:")));
+    }
+
+    void context_follows_the_tab_on_show() {
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        StudyToolsPage page(fixture.db(), folder.path);
+        QSignalSpy context(&page, &Page::context_changed);
+        QVERIFY(!page.emit_context());  // the flashcards tab has no context
+
+        page.tabs->setCurrentWidget(page.glossary);
+        QCOMPARE(context.count(), 1);
+        auto payload = context.last().at(0).value<ContextPayload>();
+        QCOMPARE(payload.title.toString(), QStringLiteral("Theotokos (Θεοτόκος)"));
+        QCOMPARE(payload.subtitle, QStringLiteral("Glossary"));
+        QCOMPARE(payload.facts.size(), 2);
+        QCOMPARE(payload.facts[0].label, QStringLiteral("Era"));
+        QCOMPARE(payload.facts[1].value.toString(), QStringLiteral("Nestorianism"));
+        QCOMPARE(payload.body, QStringLiteral("God-bearer, a title of Mary."));
+
+        page.glossary->list->setCurrentRow(2);
+        QCOMPARE(context.last().at(0).value<ContextPayload>().title.toString(), QStringLiteral("Hesychasm"));
+
+        // A hidden tab's selection does not reach the panel.
+        const int before = context.count();
+        page.heresies->list->setCurrentRow(1);
+        QCOMPARE(context.count(), before);
+
+        page.tabs->setCurrentWidget(page.heresies);
+        payload = context.last().at(0).value<ContextPayload>();
+        QCOMPARE(payload.title.toString(), QStringLiteral("Novatianism"));
+        QCOMPARE(payload.body, QStringLiteral("No pardon for the lapsed."));
+        QCOMPARE(payload.facts[0].label, QStringLiteral("Answered by"));
+
+        page.tabs->setCurrentWidget(page.creeds);
+        payload = context.last().at(0).value<ContextPayload>();
+        QCOMPARE(payload.subtitle, QStringLiteral("381"));
+        QCOMPARE(payload.facts[0].value.toString(), QStringLiteral("A public-domain edition"));
+        QCOMPARE(payload.body, QStringLiteral("For testing."));
+
+        // Back on the flashcards the panel is cleared.
+        page.tabs->setCurrentWidget(page.flashcards);
+        QVERIFY(context.last().at(0).value<ContextPayload>().is_empty());
+    }
+
+    void a_missing_or_broken_file_empties_only_its_tab_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");  // empty: the file is missing
+        QTest::addColumn<QString>("message");
+        QTest::newRow("glossary missing") << GLOSSARY_FILE << QByteArray() << "is missing.";
+        QTest::newRow("heresies not JSON") << HERESIES_FILE << QByteArray("{\"movements\": [") << "is not valid JSON.";
+        QTest::newRow("creeds not an object") << CREEDS_FILE << QByteArray("[]") << "does not hold a JSON object.";
+        QTest::newRow("people and dates missing") << PEOPLE_DATES_FILE << QByteArray() << "is missing.";
+    }
+    void a_missing_or_broken_file_empties_only_its_tab() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        PageFixture fixture;
+        StudyFolder folder(fixture, bytes.isEmpty() ? QStringList{file} : QStringList{},
+                           bytes.isEmpty() ? QMap<QString, QByteArray>{} : QMap<QString, QByteArray>{{file, bytes}});
+        StudyToolsPage page(fixture.db(), folder.path);
+        const QString expected = QStringLiteral("The study file \u201c%1\u201d %2").arg(file, message);
+
+        QMap<QString, ReferenceTab*> tab_of{
+            {GLOSSARY_FILE, page.glossary}, {HERESIES_FILE, page.heresies}, {CREEDS_FILE, page.creeds}};
+        for (auto it = tab_of.constBegin(); it != tab_of.constEnd(); ++it) {
+            if (it.key() == file) {
+                QVERIFY2(empty_state_message(it.value()).startsWith(expected),
+                         qPrintable(empty_state_message(it.value())));
+                QVERIFY(!it.value()->search->isVisibleTo(it.value()));
+                QVERIFY(!it.value()->emit_context());
+            } else {
+                QVERIFY(it.value()->findChildren<EmptyState*>().isEmpty());
+                QVERIFY(it.value()->list->count() > 0);
+            }
+        }
+
+        // The decks fed by the file say so; the others work.
+        FlashcardsTab& cards = *page.flashcards;
+        const QMap<QString, QString> deck_file{{QStringLiteral("Key terms"), GLOSSARY_FILE},
+                                               {QStringLiteral("Heresies and movements"), HERESIES_FILE},
+                                               {QStringLiteral("People"), PEOPLE_DATES_FILE},
+                                               {QStringLiteral("Dates"), PEOPLE_DATES_FILE}};
+        for (auto it = deck_file.constBegin(); it != deck_file.constEnd(); ++it) {
+            choose_deck(cards, it.key());
+            if (it.value() == file) {
+                QVERIFY2(empty_state_message(&cards).startsWith(expected), qPrintable(empty_state_message(&cards)));
+                QVERIFY(cards.current_card() == nullptr);
+            } else {
+                QVERIFY(cards.findChildren<EmptyState*>().isEmpty());
+                QVERIFY(cards.current_card() != nullptr);
+            }
+        }
+
+        // A refresh (a theme switch) draws the empty states again without piling them up.
+        page.refresh();
+        page.refresh();
+        QCOMPARE(page.findChildren<EmptyState*>().size(), 1);
+    }
+
+    void refresh_keeps_the_selection_and_statistics() {
+        PageFixture fixture;
+        StudyFolder folder(fixture);
+        StudyToolsPage page(fixture.db(), folder.path);
+        page.glossary->list->setCurrentRow(1);
+        apply_theme(*qApp, QStringLiteral("light"));
+        page.refresh();
+        QCOMPARE(page.glossary->current_entry()->value(QStringLiteral("term")), QStringLiteral("Église"));
+        QVERIFY(page.glossary->reader->toPlainText().contains(QStringLiteral("French for the church.")));
+        // Progress written elsewhere since the page was built is not re-read, but the line is redrawn.
+        QCOMPARE(page.flashcards->statistics->text(), QStringLiteral("0 of 3 known"));
+        apply_theme(*qApp, QStringLiteral("dark"));
+    }
+};
+
+QTEST_MAIN(StudyToolsTest)
+#include "study_tools_test.moc"
