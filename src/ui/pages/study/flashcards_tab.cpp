@@ -70,10 +70,22 @@ FlashcardsTab::FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* 
         buttons->addWidget(button);
     }
     buttons->addStretch();
+    // The texts keep to a readable measure in the middle of a wide card.
+    auto* column = new QWidget;
+    column->setMaximumWidth(CARD_TEXT_MAX_WIDTH);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(14);
+    texts->addWidget(prompt);
+    texts->addWidget(hint);
+    texts->addWidget(answer);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(column, 10);
+    centred->addStretch(1);
     card_->body->addStretch();
-    card_->add(prompt);
-    card_->add(hint);
-    card_->add(answer);
+    card_->add_layout(centred);
     card_->add_layout(buttons);
     card_->body->addStretch();
 

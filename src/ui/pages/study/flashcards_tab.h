@@ -23,6 +23,7 @@ class FlashcardsTab : public Page {
 
 public:
     static constexpr int DECK_BOX_MIN_WIDTH = 230;
+    static constexpr int CARD_TEXT_MAX_WIDTH = 760;
 
     FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* parent = nullptr);
 

@@ -39,6 +39,9 @@ ReferenceTab::ReferenceTab(const QString& name, const QString& placeholder, QWid
     list = new QListWidget;
     list->setObjectName(name + QStringLiteral("List"));
     list->setWordWrap(true);
+    // Long movement names wrap within the list's width instead of running under a horizontal scroll bar.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
     reader = new QTextBrowser;
     reader->setObjectName(QStringLiteral("Reader"));
     reader->setOpenExternalLinks(true);
