@@ -2,6 +2,7 @@
 
 #include "config/errors.h"
 #include "database/database_error.h"
+#include "services/bible_abbreviations.h"
 #include "services/dataset_reader.h"
 
 #include <QHash>
@@ -147,6 +148,11 @@ int book_position(const QString& code) {
 
 const QRegularExpression BibleService::REFERENCE(
     QStringLiteral("^\\s*((?:[1-4]\\s*)?[A-Za-z]+(?:\\s+[A-Za-z]+)*)\\s+([0-9]+)"
+                   "(?::([0-9]+)(?:\\s*[-\u2013]\\s*([0-9]+))?)?\\s*$"),
+    QRegularExpression::UseUnicodePropertiesOption);
+
+const QRegularExpression BibleService::ABBREVIATED_REFERENCE(
+    QStringLiteral("^\\s*((?:[1-4]\\s*)?[A-Za-z]+(?:\\s+[A-Za-z]+)*)(?:\\.\\s*|\\s+)([0-9]+)"
                    "(?::([0-9]+)(?:\\s*[-\u2013]\\s*([0-9]+))?)?\\s*$"),
     QRegularExpression::UseUnicodePropertiesOption);
 
@@ -326,8 +332,15 @@ Rows BibleService::passage(qint64 translation_id, const QString& book, int chapt
 }
 
 BibleReference BibleService::find_reference(const QString& reference, qint64 translation_id) const {
-    const QRegularExpressionMatch match = REFERENCE.match(reference);
+    const QRegularExpressionMatch full = REFERENCE.match(reference);
+    const QRegularExpressionMatch match = full.hasMatch() ? full : ABBREVIATED_REFERENCE.match(reference);
     if (!match.hasMatch()) {
+        throw InvalidInput(USAGE_MESSAGE);
+    }
+    const QString typed_book = match.captured(1);
+    const QString code = abbreviation_code(typed_book);
+    // A period is only ever part of an abbreviation: an unknown one does not parse.
+    if (!full.hasMatch() && code.isEmpty()) {
         throw InvalidInput(USAGE_MESSAGE);
     }
     const auto number = [&](int group) -> std::optional<int> {
@@ -342,11 +355,17 @@ BibleReference BibleService::find_reference(const QString& reference, qint64 tra
         }
         return value;
     };
-    const QString typed_book = match.captured(1);
-    const QString wanted = book_key(typed_book);
-    for (const QString& stored : books(translation_id)) {
-        if (book_key(stored) == wanted) {
-            return BibleReference{stored, *number(2), number(3), number(4)};
+    const QStringList stored_books = books(translation_id);
+    // Full names first, exactly as typed; an abbreviation only when no stored name matches.
+    QStringList wanted{book_key(typed_book)};
+    if (const int position = book_position(code); position > 0) {
+        wanted.append(book_key(QString::fromUtf8(BOOKS[position - 1].title)));
+    }
+    for (const QString& key : wanted) {
+        for (const QString& stored : stored_books) {
+            if (book_key(stored) == key) {
+                return BibleReference{stored, *number(2), number(3), number(4)};
+            }
         }
     }
     throw InvalidInput(QStringLiteral("%1 is not present in this translation.").arg(typed_book));

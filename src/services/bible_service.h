@@ -30,6 +30,8 @@ public:
     // A typed reference: book (optional leading 1-4, then words of ASCII letters), chapter, optional
     // ":verse" with an optional "-" or en-dash range. Captures: 1 book, 2 chapter, 3 start verse, 4 end verse.
     static const QRegularExpression REFERENCE;
+    // The same with an abbreviated book (BOOK_ABBREVIATIONS), which may end in a period: "Ps. 23", "1 Cor 13".
+    static const QRegularExpression ABBREVIATED_REFERENCE;
 
     explicit BibleService(Database& database) : db_(database) {}
 
@@ -51,7 +53,8 @@ public:
     QList<int> chapters(qint64 translation_id, const QString& book) const;
     // Every column of the chapter's verses, by verse number.
     Rows passage(qint64 translation_id, const QString& book, int chapter) const;
-    // Resolves "John 1:1", "1 Corinthians 15:3–8", "John 3" to a stored book; throws InvalidInput.
+    // Resolves "John 1:1", "1 Corinthians 15:3–8", "John 3", "Jn 3:16", "Ps. 23" to a stored book; throws
+    // InvalidInput.
     BibleReference find_reference(const QString& reference, qint64 translation_id) const;
     // Writes the verse's annotation (the index entry is unchanged).
     void update_verse(qint64 verse_id, const QString& note, bool highlighted, bool bookmarked);

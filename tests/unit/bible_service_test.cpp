@@ -265,8 +265,24 @@ TEST_F(BibleServiceTest, ReferenceGrammar) {
         {"Song of Solomon 2:1", "Song of Solomon", 2, 1, std::nullopt},
         {"  romans 8:28  ", "Romans", 8, 28, std::nullopt},
         {"1 John 4:8", "1 John", 4, 8, std::nullopt},
+        // Abbreviations, with or without a period.
+        {"Jn 3:16", "John", 3, 16, std::nullopt},
+        {"Jn. 3:16", "John", 3, 16, std::nullopt},
+        {"1 Cor 15:3–8", "1 Corinthians", 15, 3, 8},
+        {"1Cor. 15", "1 Corinthians", 15, std::nullopt, std::nullopt},
+        {"1 jn 4:8", "1 John", 4, 8, std::nullopt},
+        {"Cant. 2:1", "Song of Solomon", 2, 1, std::nullopt},
+        {"Song 2:1", "Song of Solomon", 2, 1, std::nullopt},
+        {"2 Esd 1:1", "2 Esdras", 1, 1, std::nullopt},
+        {"Tob.1:1", "Tobit", 1, 1, std::nullopt},
+        {" Matt. 1:1 ", "Matthew", 1, 1, std::nullopt},
+        {"John. 3:16", "John", 3, 16, std::nullopt},
         {"Jn1:1", "", 0, {}, {}},
-        {"Ps. 23", "", 0, {}, {}},
+        {"Xyz. 23", "", 0, {}, {}},
+        {"Jn. ", "", 0, {}, {}},
+        {"Jn.. 3", "", 0, {}, {}},
+        {"Jn. 3:16-", "", 0, {}, {}},
+        {"Romans. 8:28", "", 0, {}, {}},
         {"John", "", 0, {}, {}},
         {"Psalm 151 1:1", "", 0, {}, {}},
         {"John 1:1-", "", 0, {}, {}},
@@ -294,7 +310,10 @@ TEST_F(BibleServiceTest, ReferenceGrammar) {
 
 TEST_F(BibleServiceTest, ReferenceToAMissingBookNamesItAsTyped) {
     const qint64 id = import_sample_vpl();
-    EXPECT_EQ(failure_of([&] { bible.find_reference("1 Cor 15:3", id); }), "1 Cor is not present in this translation.");
+    EXPECT_EQ(failure_of([&] { bible.find_reference("1 Cr 15:3", id); }), "1 Cr is not present in this translation.");
+    // A known abbreviation of a book the translation lacks names it as typed, without its period.
+    EXPECT_EQ(failure_of([&] { bible.find_reference("Ps. 23", id); }), "Ps is not present in this translation.");
+    EXPECT_EQ(failure_of([&] { bible.find_reference("Sir 1:1", id); }), "Sir is not present in this translation.");
     EXPECT_EQ(failure_of([&] { bible.find_reference("  Hezekiah 1:1 ", id); }),
               "Hezekiah is not present in this translation.");
     // The chapter is not compared with the stored text.

@@ -61,6 +61,11 @@ AboutDialog::AboutDialog(const QString& version, const QString& data_root, QWidg
     layout->addWidget(label(QStringLiteral("Quorel Library is free software built on public-domain texts from eBible, "
                                            "CCEL, Project Gutenberg and OpenScriptures."),
                             QStringLiteral("Faint"), true));
+    layout->addWidget(label(QStringLiteral("Lexicon: Strong's Exhaustive Concordance (1890), public domain; digital "
+                                           "text \u00A9 Open Scriptures (Greek 2009, Hebrew 2010), licensed CC BY-SA, "
+                                           "with transliterations from Ulrik Petersen's Strong's Greek Dictionary in "
+                                           "XML."),
+                            QStringLiteral("Faint"), true));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The platform style's stock icon is drawn in its own colours, which clash with both themes.

@@ -5,6 +5,8 @@
 #include "services/services.h"
 #include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
+#include "ui/pages/bible/bible_page.h"
+#include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/placeholder_reader.h"
@@ -40,7 +42,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("bible"),
          study,
          {QStringLiteral("bible")},
-         [](Services&, MainWindow&) { return placeholder(BIBLE); }},
+         [](Services& services, MainWindow&) { return new BiblePage(services.bible()); }},
         {STUDY_TOOLS,
          QStringLiteral("cards"),
          study,
@@ -48,7 +50,7 @@ QList<PageEntry> build_registry() {
          [](Services& services, MainWindow&) -> Page* { return new StudyToolsPage(services.database); }},
         {LIBRARY, QStringLiteral("library"), sources, {}, [](Services&, MainWindow&) { return placeholder(LIBRARY); }},
         {SEARCH, QStringLiteral("search"), sources, {}, [](Services&, MainWindow&) { return placeholder(SEARCH); }},
-        {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return placeholder(LEXICON); }},
+        {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return new LexiconPage(); }},
         {CHURCH_FATHERS,
          QStringLiteral("fathers"),
          sources,

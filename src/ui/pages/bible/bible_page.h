@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/pages/bible/bible_import_worker.h"
+#include "ui/pages/page.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace quorel {
+
+class BibleService;
+class EmptyState;
+class SearchField;
+
+// Browse a translation chapter by chapter, jump to a typed reference, annotate a verse (note, highlight,
+// bookmark), copy it with its reference, import a CSV or JSON translation and remove one.
+class BiblePage : public Page {
+    Q_OBJECT
+
+public:
+    static constexpr int VERSE_ROW_HEIGHT = 28;
+    // Item data role of a verse row's first cell: the verse's stored record as a QVariantMap.
+    static constexpr int VERSE_ROLE = Qt::UserRole;
+
+    explicit BiblePage(BibleService& bible, QWidget* parent = nullptr);
+
+    void refresh() override;
+
+    void import_translation();
+    void remove_translation();
+    void load_books();
+    void load_chapters();
+    void load_passage();
+    void go_to_reference();
+    void load_annotation();
+    void save_annotation();
+    void copy_verse();
+
+    // The running import, if any (tests wait for it).
+    BibleImportWorker* import_worker() const { return import_worker_; }
+
+private:
+    std::optional<qint64> current_translation() const;
+    QString current_book() const;
+    std::optional<int> current_chapter() const;
+    QVariantMap current_record() const;
+    void select_translation(qint64 id);
+    void select_verse_row(qint64 verse_id);
+    void import_finished(qint64 translation_id);
+
+    BibleService& bible_;
+    std::optional<qint64> current_verse_id_;
+    qint64 current_verse_translation_ = 0;
+
+    QComboBox* translations_ = nullptr;
+    QComboBox* books_ = nullptr;
+    QComboBox* chapters_ = nullptr;
+    SearchField* reference_ = nullptr;
+    QLabel* info_ = nullptr;
+    QTableWidget* verses_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    QCheckBox* highlighted_ = nullptr;
+    QCheckBox* bookmarked_ = nullptr;
+    QPushButton* import_button_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QPointer<BibleImportWorker> import_worker_;
+};
+
+}  // namespace quorel

@@ -1,0 +1,20 @@
+# Fetches one npm package tarball into a cache folder, once, and checks its SHA-256; a cached tarball makes
+# rebuilds work offline. Run as: cmake -DPACKAGE=<name> -DVERSION=<exact> -DSHA256=<hex> -DFOLDER=<dir> -P ...
+set(tarball "${FOLDER}/${PACKAGE}-${VERSION}.tgz")
+if(NOT EXISTS "${tarball}")
+    find_program(NPM npm)
+    if(NOT NPM)
+        message(FATAL_ERROR "npm is needed to fetch ${PACKAGE}@${VERSION}: run scripts/setup.sh")
+    endif()
+    file(MAKE_DIRECTORY "${FOLDER}")
+    execute_process(COMMAND "${NPM}" pack "${PACKAGE}@${VERSION}" --pack-destination "${FOLDER}" --silent
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT EXISTS "${tarball}")
+        message(FATAL_ERROR "npm pack ${PACKAGE}@${VERSION} failed")
+    endif()
+endif()
+file(SHA256 "${tarball}" digest)
+if(NOT digest STREQUAL SHA256)
+    file(REMOVE "${tarball}")
+    message(FATAL_ERROR "${tarball}: SHA-256 ${digest}, expected ${SHA256}")
+endif()
