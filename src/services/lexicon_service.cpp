@@ -143,9 +143,7 @@ QString LexiconService::file_name(const QString& language) {
                                                : QStringLiteral("strongs-greek.json");
 }
 
-QString LexiconService::file_path(const QString& language) const {
-    return QDir(folder_).filePath(file_name(language));
-}
+QString LexiconService::file_path(const QString& language) const { return QDir(folder_).filePath(file_name(language)); }
 
 const QList<LexiconEntry>& LexiconService::entries(const QString& language) { return load(language).entries; }
 
@@ -157,8 +155,8 @@ const LexiconService::Language& LexiconService::load(const QString& language) {
     const QString name = file_name(language);
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
-        throw InvalidInput(QStringLiteral("The lexicon file %1 is missing from %2.")
-                               .arg(name, QDir::toNativeSeparators(folder_)));
+        throw InvalidInput(
+            QStringLiteral("The lexicon file %1 is missing from %2.").arg(name, QDir::toNativeSeparators(folder_)));
     }
     if (!file.open(QIODevice::ReadOnly)) {
         throw InvalidInput(QStringLiteral("The lexicon file %1 could not be read: %2.").arg(name, file.errorString()));
@@ -167,16 +165,16 @@ const LexiconService::Language& LexiconService::load(const QString& language) {
     EntryReader reader;
     const bool parsed = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader);
     if (!parsed || !reader.problem.empty()) {
-        throw InvalidInput(QStringLiteral("The lexicon file %1 could not be read: %2.")
-                               .arg(name, QString::fromStdString(reader.problem.empty() ? "it is not valid JSON"
-                                                                                       : reader.problem)));
+        throw InvalidInput(
+            QStringLiteral("The lexicon file %1 could not be read: %2.")
+                .arg(name, QString::fromStdString(reader.problem.empty() ? "it is not valid JSON" : reader.problem)));
     }
     Language loaded;
     loaded.entries = std::move(reader.entries);
     for (LexiconEntry& entry : loaded.entries) {
         entry.value = number_value(entry.number);
-        entry.folded = fold(QStringList{entry.number, entry.lemma, entry.translit, entry.definition, entry.kjv}.join(
-            QLatin1Char(' ')));
+        entry.folded = fold(
+            QStringList{entry.number, entry.lemma, entry.translit, entry.definition, entry.kjv}.join(QLatin1Char(' ')));
     }
     std::stable_sort(loaded.entries.begin(), loaded.entries.end(),
                      [](const LexiconEntry& a, const LexiconEntry& b) { return a.value < b.value; });

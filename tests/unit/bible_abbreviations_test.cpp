@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"Cant", "SOL"}, LookupCase{"2 Esd", "4ES"}, LookupCase{"Add Esth", "ESG"},
                       LookupCase{"Pr  Man", "PRM"}, LookupCase{"Phlm", "PHM"}, LookupCase{"Phil", "PHI"},
                       LookupCase{"Jas", "JAM"}, LookupCase{"Sir", "SIR"}, LookupCase{"4 Macc", "4MA"},
-                      LookupCase{"Cor", ""}, LookupCase{"4 Cor", ""}, LookupCase{"Psalm", ""},
-                      LookupCase{"Jn.", ""}, LookupCase{"", ""}, LookupCase{"Ｊn", ""}));
+                      LookupCase{"Cor", ""}, LookupCase{"4 Cor", ""}, LookupCase{"Psalm", ""}, LookupCase{"Jn.", ""},
+                      LookupCase{"", ""}, LookupCase{"Ｊn", ""}));
 
 }  // namespace
 }  // namespace quorel

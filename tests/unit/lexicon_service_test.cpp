@@ -83,7 +83,7 @@ TEST_F(LexiconFolder, QueryProblems) {
         const char* query;
         bool searchable;
     };
-    const Case cases[] = {{"", true},  {"ab", true}, {"7", true},   {"G", false},    {"a", false},
+    const Case cases[] = {{"", true},   {"ab", true}, {"7", true},   {"G", false},     {"a", false},
                           {"ά", false}, {"א", false}, {"?!", false}, {" - . ", false}, {"a.", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -100,7 +100,8 @@ TEST_F(LexiconFolder, UnusableFilesAreNamed) {
         {nullptr, "The lexicon file strongs-greek.json is missing from "},
         {"{\"G1\": {\"lemma\": ", "The lexicon file strongs-greek.json could not be read: it is not valid JSON"},
         {"[{\"G1\": {}}]", "The lexicon file strongs-greek.json could not be read: the file must hold one object"},
-        {"{\"G1\": \"Alpha\"}", "The lexicon file strongs-greek.json could not be read: every entry must be an object."},
+        {"{\"G1\": \"Alpha\"}",
+         "The lexicon file strongs-greek.json could not be read: every entry must be an object."},
         {"{\"G1\": [1]}", "The lexicon file strongs-greek.json could not be read: every entry must be an object."},
         {"", "The lexicon file strongs-greek.json could not be read: it is not valid JSON"},
     };

@@ -1,12 +1,12 @@
-#include "ui/pages/bible/bible_page.h"
-
 #include "services/bible_service.h"
 #include "services/starter_library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/search_field.h"
 #include "ui/pages/bible/bible_import_dialog.h"
 #include "ui/pages/bible/bible_import_worker.h"
+#include "ui/pages/bible/bible_page.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace quorel;
 using quorel::testing::child;
@@ -46,16 +47,28 @@ qint64 install_web(PageFixture& fixture) {
                                                  QStringLiteral("eBible.org"));
 }
 
+// Primary buttons keep the object name the stylesheet gives them; they are found by their text.
+QPushButton* button(const BiblePage& page, const QString& text) {
+    for (QPushButton* candidate : page.findChildren<QPushButton*>()) {
+        if (candidate->text().trimmed() == text) {
+            return candidate;
+        }
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no button %1").arg(text)), __FILE__, __LINE__);
+    throw std::runtime_error("missing button");
+}
+
 QTableWidget* verses(const BiblePage& page) { return child<QTableWidget>(&page, QStringLiteral("BibleVerses")); }
 
 QVariantMap selected_record(const BiblePage& page) {
     QTableWidget* table = verses(page);
     const QList<QTableWidgetItem*> selected = table->selectedItems();
-    return selected.isEmpty() ? QVariantMap() : table->item(selected.first()->row(), 0)->data(BiblePage::VERSE_ROLE).toMap();
+    return selected.isEmpty() ? QVariantMap()
+                              : table->item(selected.first()->row(), 0)->data(BiblePage::VERSE_ROLE).toMap();
 }
 
 void go_to(BiblePage& page, const QString& reference) {
-    auto* field = child<QLineEdit>(&page, QStringLiteral("BibleReference"));
+    auto* field = page.findChild<SearchField*>();
     field->setText(reference);
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -79,7 +92,7 @@ QVariantList import_through_page(BiblePage& page, const QString& path, const QSt
     QSignalSpy notes(&page, &Page::notify);
     Prompts::answer(path);
     answer_import_dialog(page, QStringLiteral("Test Bible"), abbreviation);
-    child<QPushButton>(&page, QStringLiteral("BibleImport"))->click();
+    button(page, QStringLiteral("Import translation"))->click();
     if (!QTest::qWaitFor([&] { return !notes.isEmpty(); }, IMPORT_TIMEOUT_MS)) {
         return {};
     }
@@ -126,14 +139,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("book");
         QTest::addColumn<int>("chapter");
         QTest::addColumn<int>("verse");  // 0: no verse named, nothing selected
-        QTest::newRow("full name") << "John 3:16" << "John" << 3 << 16;
-        QTest::newRow("lower case, chapter only") << "1 corinthians 13" << "1 Corinthians" << 13 << 0;
-        QTest::newRow("trailing blank") << "romans 8:28 " << "Romans" << 8 << 28;
-        QTest::newRow("deuterocanon") << "Sirach 1:1" << "Sirach" << 1 << 1;
-        QTest::newRow("abbreviation") << "Jn 3:16" << "John" << 3 << 16;
-        QTest::newRow("abbreviation with range") << "1 Cor 13:4–7" << "1 Corinthians" << 13 << 4;
-        QTest::newRow("abbreviation with period") << "Ps. 23" << "Psalms" << 23 << 0;
-        QTest::newRow("last verse of a long chapter") << "Psalms 119:176" << "Psalms" << 119 << 176;
+        QTest::newRow("full name") << "John 3:16"
+                                   << "John" << 3 << 16;
+        QTest::newRow("lower case, chapter only") << "1 corinthians 13"
+                                                  << "1 Corinthians" << 13 << 0;
+        QTest::newRow("trailing blank") << "romans 8:28 "
+                                        << "Romans" << 8 << 28;
+        QTest::newRow("deuterocanon") << "Sirach 1:1"
+                                      << "Sirach" << 1 << 1;
+        QTest::newRow("abbreviation") << "Jn 3:16"
+                                      << "John" << 3 << 16;
+        QTest::newRow("abbreviation with range") << "1 Cor 13:4–7"
+                                                 << "1 Corinthians" << 13 << 4;
+        QTest::newRow("abbreviation with period") << "Ps. 23"
+                                                  << "Psalms" << 23 << 0;
+        QTest::newRow("last verse of a long chapter") << "Psalms 119:176"
+                                                      << "Psalms" << 119 << 176;
     }
     void typed_reference_jumps_to_its_verse() {
         QFETCH(QString, reference);
@@ -161,15 +182,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("book");  // the book shown afterwards
-        QTest::newRow("unknown book") << "Hezekiah 1:1" << "Hezekiah is not present in this translation."
+        QTest::newRow("unknown book") << "Hezekiah 1:1"
+                                      << "Hezekiah is not present in this translation."
                                       << "Genesis";
         QTest::newRow("no blank before the chapter") << "Jn1:1" << USAGE << "Genesis";
         QTest::newRow("unknown abbreviation") << "Xyz. 3" << USAGE << "Genesis";
         QTest::newRow("dash without an end") << "John 1:1-" << USAGE << "Genesis";
         QTest::newRow("empty") << "" << USAGE << "Genesis";
-        QTest::newRow("missing chapter") << "John 99" << "John has no chapter 99 in this translation."
+        QTest::newRow("missing chapter") << "John 99"
+                                         << "John has no chapter 99 in this translation."
                                          << "Genesis";
-        QTest::newRow("missing verse") << "John 3:99" << "John 3 has no verse 99 in this translation." << "John";
+        QTest::newRow("missing verse") << "John 3:99"
+                                       << "John 3 has no verse 99 in this translation."
+                                       << "John";
     }
     void bad_reference_is_named_and_view_kept() {
         QFETCH(QString, reference);
@@ -190,12 +215,14 @@ private Q_SLOTS:
         {
             BiblePage page(web_->services().bible());
             go_to(page, QStringLiteral("John 11:35"));
-            child<QPlainTextEdit>(&page, QStringLiteral("BibleNote"))->setPlainText(QStringLiteral("The shortest verse."));
+            child<QPlainTextEdit>(&page, QStringLiteral("BibleNote"))
+                ->setPlainText(QStringLiteral("The shortest verse."));
             child<QCheckBox>(&page, QStringLiteral("BibleHighlighted"))->setChecked(true);
             child<QCheckBox>(&page, QStringLiteral("BibleBookmarked"))->setChecked(true);
             QSignalSpy notes(&page, &Page::notify);
-            child<QPushButton>(&page, QStringLiteral("BibleSave"))->click();
-            QCOMPARE(notes.value(0), (QVariantList{QStringLiteral("Verse annotation saved."), QStringLiteral("success")}));
+            button(page, QStringLiteral("Save annotation"))->click();
+            QCOMPARE(notes.value(0),
+                     (QVariantList{QStringLiteral("Verse annotation saved."), QStringLiteral("success")}));
             // Star and highlight show at once.
             QCOMPARE(verses(page)->item(34, 0)->text(), QStringLiteral("35 ★"));
         }
@@ -255,8 +282,9 @@ private Q_SLOTS:
 
     void translation_without_the_book_says_so() {
         PageFixture fixture;
-        fixture.services().bible().import_file(fixture.library.write_file("psalms.csv", "book,chapter,verse,text\n"
-                                                                                        "Psalms,23,1,The Lord is my shepherd.\n"),
+        fixture.services().bible().import_file(fixture.library.write_file("psalms.csv",
+                                                                          "book,chapter,verse,text\n"
+                                                                          "Psalms,23,1,The Lord is my shepherd.\n"),
                                                "Psalter", "PSA", "en", "CC0", "Test");
         BiblePage page(fixture.services().bible());
         QSignalSpy notes(&page, &Page::notify);
@@ -264,7 +292,8 @@ private Q_SLOTS:
         QCOMPARE(notes.value(0).value(0).toString(), QStringLiteral("Jn is not present in this translation."));
         go_to(page, QStringLiteral("Ps 23:1"));
         QCOMPARE(notes.size(), 1);
-        QCOMPARE(selected_record(page).value(QStringLiteral("text")).toString(), QStringLiteral("The Lord is my shepherd."));
+        QCOMPARE(selected_record(page).value(QStringLiteral("text")).toString(),
+                 QStringLiteral("The Lord is my shepherd."));
     }
 
     void csv_translation_is_imported_and_removed() {
@@ -273,12 +302,14 @@ private Q_SLOTS:
         const QString path = fixture.library.write_file(
             "mini.csv", "book,chapter,verse,text\nJohn,1,1,In the beginning was the Word.\nJohn,1,2,The same was.\n");
         const QVariantList verdict = import_through_page(page, path, QStringLiteral("MINI"));
-        QCOMPARE(verdict, (QVariantList{QStringLiteral("Translation imported and indexed."), QStringLiteral("success")}));
+        QCOMPARE(verdict,
+                 (QVariantList{QStringLiteral("Translation imported and indexed."), QStringLiteral("success")}));
         QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->currentText(),
                  QStringLiteral("Test Bible (MINI)"));
         QCOMPARE(verses(page)->rowCount(), 2);
         QVERIFY(page.findChild<EmptyState*>()->isHidden());
-        QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(), QStringLiteral("Source: Test   ·   License: CC0"));
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(),
+                 QStringLiteral("Source: Test   ·   License: CC0"));
 
         // No is the default answer: nothing is removed.
         child<QPushButton>(&page, QStringLiteral("BibleRemove"))->click();
@@ -321,27 +352,30 @@ private Q_SLOTS:
         QFETCH(QString, abbreviation);
         QFETCH(QString, message);
         PageFixture fixture;
-        fixture.services().bible().import_file(fixture.library.write_file("old.csv", "book,chapter,verse,text\n"
-                                                                                     "Ruth,1,1,In the days.\n"),
+        fixture.services().bible().import_file(fixture.library.write_file("old.csv",
+                                                                          "book,chapter,verse,text\n"
+                                                                          "Ruth,1,1,In the days.\n"),
                                                "Old", "OLD", "en", "CC0", "Test");
         BiblePage page(fixture.services().bible());
         const QVariantList verdict = import_through_page(page, fixture.library.write_file(file, content), abbreviation);
         QCOMPARE(verdict.value(1).toString(), QStringLiteral("danger"));
         QVERIFY2(verdict.value(0).toString().startsWith(message), qPrintable(verdict.value(0).toString()));
         QCOMPARE(fixture.services().bible().translations().size(), 1);
-        QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->currentText(), QStringLiteral("Old (OLD)"));
-        QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(), QStringLiteral("Source: Test   ·   License: CC0"));
-        QVERIFY(child<QPushButton>(&page, QStringLiteral("BibleImport"))->isEnabled());
+        QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->currentText(),
+                 QStringLiteral("Old (OLD)"));
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(),
+                 QStringLiteral("Source: Test   ·   License: CC0"));
+        QVERIFY(button(page, QStringLiteral("Import translation"))->isEnabled());
     }
 
     void cancelled_file_choice_or_dialog_imports_nothing() {
         PageFixture fixture;
         BiblePage page(fixture.services().bible());
         QSignalSpy notes(&page, &Page::notify);
-        child<QPushButton>(&page, QStringLiteral("BibleImport"))->click();  // no file chosen
+        button(page, QStringLiteral("Import translation"))->click();  // no file chosen
         Prompts::answer(fixture.library.write_file("mini.csv", "book,chapter,verse,text\nJohn,1,1,Word.\n"));
         QTimer::singleShot(0, &page, [&page] { page.findChild<BibleImportDialog*>()->reject(); });
-        child<QPushButton>(&page, QStringLiteral("BibleImport"))->click();
+        button(page, QStringLiteral("Import translation"))->click();
         QVERIFY(page.import_worker() == nullptr);
         QVERIFY(notes.isEmpty());
         QVERIFY(fixture.services().bible().translations().isEmpty());
@@ -353,12 +387,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("license");
         QTest::addColumn<QString>("warning");  // empty: accepted
-        QTest::newRow("rights unticked") << false << "Mine" << "CC0" << "Confirm your right to use this dataset.";
-        QTest::newRow("blank name") << true << "   " << "CC0"
+        QTest::newRow("rights unticked") << false << "Mine"
+                                         << "CC0"
+                                         << "Confirm your right to use this dataset.";
+        QTest::newRow("blank name") << true << "   "
+                                    << "CC0"
                                     << "Name, abbreviation, attribution, and licensing notes are required.";
-        QTest::newRow("no licence") << true << "Mine" << ""
+        QTest::newRow("no licence") << true << "Mine"
+                                    << ""
                                     << "Name, abbreviation, attribution, and licensing notes are required.";
-        QTest::newRow("complete") << true << " Mine " << "CC0" << "";
+        QTest::newRow("complete") << true << " Mine "
+                                  << "CC0"
+                                  << "";
     }
     void import_dialog_refuses_incomplete_metadata() {
         QFETCH(bool, rights);

@@ -1,8 +1,8 @@
-#include "ui/pages/lexicon/lexicon_page.h"
-
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/search_field.h"
+#include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ QStringList numbers(const LexiconPage& page) {
 // Picks the language and searches at once, as Return does.
 void search(LexiconPage& page, const QString& language, const QString& query) {
     child<QComboBox>(&page, QStringLiteral("LexiconLanguage"))->setCurrentText(language);
-    auto* field = child<QLineEdit>(&page, QStringLiteral("LexiconSearch"));
+    auto* field = page.findChild<SearchField*>();
     field->setText(query);
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -63,16 +63,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("alone");  // the number lookup lists exactly that entry
-        QTest::newRow("number") << "Greek" << "G26" << "G26" << true;
-        QTest::newRow("bare number") << "Greek" << "26" << "G26" << true;
-        QTest::newRow("leading zeros, lower case") << "Greek" << "g0026" << "G26" << true;
-        QTest::newRow("transliteration without accents") << "Greek" << "agape" << "G26" << false;
-        QTest::newRow("original script") << "Greek" << "ἀγάπη" << "G26" << false;
-        QTest::newRow("without breathing and accent") << "Greek" << "αγαπη" << "G26" << false;
-        QTest::newRow("meaning") << "Greek" << "love" << "G26" << false;
-        QTest::newRow("Hebrew number") << "Hebrew" << "H7225" << "H7225" << true;
-        QTest::newRow("unpointed Hebrew") << "Hebrew" << "ראשית" << "H7225" << false;
-        QTest::newRow("Hebrew meaning") << "Hebrew" << "beginning" << "H7225" << false;
+        QTest::newRow("number") << "Greek"
+                                << "G26"
+                                << "G26" << true;
+        QTest::newRow("bare number") << "Greek"
+                                     << "26"
+                                     << "G26" << true;
+        QTest::newRow("leading zeros, lower case") << "Greek"
+                                                   << "g0026"
+                                                   << "G26" << true;
+        QTest::newRow("transliteration without accents") << "Greek"
+                                                         << "agape"
+                                                         << "G26" << false;
+        QTest::newRow("original script") << "Greek"
+                                         << "ἀγάπη"
+                                         << "G26" << false;
+        QTest::newRow("without breathing and accent") << "Greek"
+                                                      << "αγαπη"
+                                                      << "G26" << false;
+        QTest::newRow("meaning") << "Greek"
+                                 << "love"
+                                 << "G26" << false;
+        QTest::newRow("Hebrew number") << "Hebrew"
+                                       << "H7225"
+                                       << "H7225" << true;
+        QTest::newRow("unpointed Hebrew") << "Hebrew"
+                                          << "ראשית"
+                                          << "H7225" << false;
+        QTest::newRow("Hebrew meaning") << "Hebrew"
+                                        << "beginning"
+                                        << "H7225" << false;
     }
     void finds_an_entry_by_every_kind_of_query() {
         QFETCH(QString, language);
@@ -104,7 +124,7 @@ private Q_SLOTS:
     void typing_searches_after_a_pause_and_language_switch_at_once() {
         LexiconPage page;
         page.refresh();
-        auto* field = child<QLineEdit>(&page, QStringLiteral("LexiconSearch"));
+        auto* field = page.findChild<SearchField*>();
         field->setText(QStringLiteral("G26"));
         QCOMPARE(results(page)->count(), 200);  // not yet
         QTRY_COMPARE_WITH_TIMEOUT(numbers(page), QStringList{QStringLiteral("G26")}, 2000);
@@ -119,14 +139,19 @@ private Q_SLOTS:
     void other_language_number_and_bad_queries_show_why_nothing_is_listed_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Hebrew number in Greek") << "H7225" << "No entries match.";
-        QTest::newRow("six digits are text") << "123456" << "No entries match.";
-        QTest::newRow("one letter") << "a" << "Type at least two letters to search, or a Strong's number (G26, H7225).";
+        QTest::newRow("Hebrew number in Greek") << "H7225"
+                                                << "No entries match.";
+        QTest::newRow("six digits are text") << "123456"
+                                             << "No entries match.";
+        QTest::newRow("one letter") << "a"
+                                    << "Type at least two letters to search, or a Strong's number (G26, H7225).";
         QTest::newRow("one Greek letter with accent") << "ά"
                                                       << "Type at least two letters to search, or a Strong's number "
                                                          "(G26, H7225).";
-        QTest::newRow("punctuation") << "?!" << "Search with letters or a Strong's number (G26, H7225).";
-        QTest::newRow("dots and dashes") << " ... -- " << "Search with letters or a Strong's number (G26, H7225).";
+        QTest::newRow("punctuation") << "?!"
+                                     << "Search with letters or a Strong's number (G26, H7225).";
+        QTest::newRow("dots and dashes") << " ... -- "
+                                         << "Search with letters or a Strong's number (G26, H7225).";
     }
     void other_language_number_and_bad_queries_show_why_nothing_is_listed() {
         QFETCH(QString, query);
@@ -143,13 +168,18 @@ private Q_SLOTS:
     void entry_pane_and_context_show_strongs_fields() {
         LexiconPage page;
         QSignalSpy context(&page, &Page::context_changed);
+        // A page off screen (another tab is current) leaves the context panel alone.
+        search(page, QStringLiteral("Greek"), QStringLiteral("G27"));
+        QVERIFY(context.isEmpty());
+        page.show();
         search(page, QStringLiteral("Greek"), QStringLiteral("G26"));
         const QString text = reader(page)->toPlainText();
-        for (const char* part : {"ἀγάπη", "G26 · agápē · pronounced ag-ah'-pay", "Derivation: from G25",
-                                 "Strong's definition", "love, i.e. affection or benevolence", "KJV renderings",
-                                 "(feast of) charity", "Strong's Exhaustive Concordance (1890), public domain; digital "
-                                                       "text from the OpenScriptures project.",
-                                 "CC BY-SA"}) {
+        for (const char* part :
+             {"ἀγάπη", "G26 · agápē · pronounced ag-ah'-pay", "Derivation: from G25", "Strong's definition",
+              "love, i.e. affection or benevolence", "KJV renderings", "(feast of) charity",
+              "Strong's Exhaustive Concordance (1890), public domain; digital "
+              "text from the OpenScriptures project.",
+              "CC BY-SA"}) {
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
         }
         QVERIFY(!context.isEmpty());
@@ -171,6 +201,8 @@ private Q_SLOTS:
         QCOMPARE(heading.text().normalized(QString::NormalizationForm_C),
                  QStringLiteral("רֵאשִׁית").normalized(QString::NormalizationForm_C));
         QCOMPARE(heading.blockFormat().layoutDirection(), Qt::RightToLeft);
+        // The heading's own size step would otherwise shrink the lemma to the heading size.
+        QCOMPARE(heading.begin().fragment().charFormat().font().pointSize(), LexiconPage::LEMMA_POINT_SIZE);
         QVERIFY(reader(page)->document()->begin().next().blockFormat().layoutDirection() != Qt::RightToLeft);
     }
 

@@ -71,8 +71,7 @@ void BibleImportDialog::accept() {
         return;
     }
     const bool missing = name_->text().trimmed().isEmpty() || abbreviation_->text().trimmed().isEmpty() ||
-                         attribution_->toPlainText().trimmed().isEmpty() ||
-                         license_->toPlainText().trimmed().isEmpty();
+                         attribution_->toPlainText().trimmed().isEmpty() || license_->toPlainText().trimmed().isEmpty();
     if (missing) {
         Prompts::warning(this, QStringLiteral("Metadata required"),
                          QStringLiteral("Name, abbreviation, attribution, and licensing notes are required."));

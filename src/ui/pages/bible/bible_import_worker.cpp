@@ -16,11 +16,10 @@ BibleImportWorker::~BibleImportWorker() { finish_before_destruction(); }
 
 void BibleImportWorker::run() {
     try {
-        const qint64 id = bible_.import_file(path_, metadata_.value(QStringLiteral("name")),
-                                             metadata_.value(QStringLiteral("abbreviation")),
-                                             metadata_.value(QStringLiteral("language")),
-                                             metadata_.value(QStringLiteral("license_notes")),
-                                             metadata_.value(QStringLiteral("source_attribution")));
+        const qint64 id = bible_.import_file(
+            path_, metadata_.value(QStringLiteral("name")), metadata_.value(QStringLiteral("abbreviation")),
+            metadata_.value(QStringLiteral("language")), metadata_.value(QStringLiteral("license_notes")),
+            metadata_.value(QStringLiteral("source_attribution")));
         Q_EMIT imported(id);
     } catch (const InvalidInput& error) {
         Q_EMIT failed(error.message());

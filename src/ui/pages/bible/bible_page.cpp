@@ -8,6 +8,7 @@
 #include "ui/components/table_filler.h"
 #include "ui/pages/bible/bible_import_dialog.h"
 #include "ui/pages/bible/bible_import_worker.h"
+#include "ui/pages/bible/verse_text_delegate.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
@@ -58,7 +59,6 @@ BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible
 
     import_button_ = action_button(
         QStringLiteral("Import translation"), QStringLiteral("import"), [this] { import_translation(); }, true);
-    import_button_->setObjectName(QStringLiteral("BibleImport"));
     auto* remove = action_button(QStringLiteral("Remove"), QStringLiteral("trash"), [this] { remove_translation(); });
     remove->setObjectName(QStringLiteral("BibleRemove"));
     layout->addLayout(page_header(QStringLiteral("Bible"),
@@ -70,6 +70,11 @@ BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible
     translations_ = new QComboBox(this);
     translations_->setObjectName(QStringLiteral("BibleTranslation"));
     translations_->setMinimumWidth(210);
+    // Long translation names ("King James Version (1769 text, without Apocrypha)") would crowd out the
+    // reference field; the popup still shows them whole.
+    translations_->setMaximumWidth(340);
+    translations_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    translations_->setMinimumContentsLength(24);
     books_ = new QComboBox(this);
     books_->setObjectName(QStringLiteral("BibleBook"));
     books_->setMinimumWidth(150);
@@ -77,7 +82,7 @@ BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible
     chapters_->setObjectName(QStringLiteral("BibleChapter"));
     chapters_->setMinimumWidth(80);
     reference_ = new SearchField(QStringLiteral("Jump to a reference \u2014 John 1:1"), this);
-    reference_->setObjectName(QStringLiteral("BibleReference"));
+    reference_->setMinimumWidth(220);
     auto* go = action_button(QStringLiteral("Go"), QStringLiteral("arrow-right"), [this] { go_to_reference(); });
     go->setObjectName(QStringLiteral("BibleGo"));
     auto* controls = new QHBoxLayout();
@@ -105,10 +110,21 @@ BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible
     verses_ = new QTableWidget(0, 2, this);
     verses_->setObjectName(QStringLiteral("BibleVerses"));
     verses_->setHorizontalHeaderLabels({QStringLiteral("Verse"), QStringLiteral("Text")});
-    style_table(verses_, {.stretch = {1}, .resize_to_contents = {0}, .row_height = VERSE_ROW_HEIGHT, .sortable = false});
+    style_table(verses_,
+                {.stretch = {1}, .resize_to_contents = {0}, .row_height = VERSE_ROW_HEIGHT, .sortable = false});
     verses_->setWordWrap(true);
+    // The header's upper-case, spaced caption is wider than the verse numbers it sizes the column by.
+    verses_->horizontalHeader()->setMinimumSectionSize(VERSE_COLUMN_MIN_WIDTH);
+    verses_->setItemDelegateForColumn(1, new VerseTextDelegate(verses_));
+    // Wrapped rows take their height from the text column's width, which settles only once laid out.
+    connect(verses_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (column == 1) {
+            verses_->resizeRowsToContents();
+        }
+    });
 
-    auto* card = new Card(QStringLiteral("Verse annotation"), QStringLiteral("Notes, highlights, and bookmarks stay local."));
+    auto* card =
+        new Card(QStringLiteral("Verse annotation"), QStringLiteral("Notes, highlights, and bookmarks stay local."));
     note_ = new QPlainTextEdit(card);
     note_->setObjectName(QStringLiteral("BibleNote"));
     note_->setPlaceholderText(QStringLiteral("Your note on this verse\u2026"));
@@ -117,11 +133,10 @@ BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible
     highlighted_->setObjectName(QStringLiteral("BibleHighlighted"));
     bookmarked_ = card->add(new QCheckBox(QStringLiteral("Bookmarked"), card));
     bookmarked_->setObjectName(QStringLiteral("BibleBookmarked"));
-    auto* save = card->add(action_button(
+    card->add(action_button(
         QStringLiteral("Save annotation"), QStringLiteral("save"), [this] { save_annotation(); }, true));
-    save->setObjectName(QStringLiteral("BibleSave"));
-    auto* copy = card->add(
-        action_button(QStringLiteral("Copy verse with reference"), QStringLiteral("quotations"), [this] { copy_verse(); }));
+    auto* copy = card->add(action_button(QStringLiteral("Copy verse with reference"), QStringLiteral("quotations"),
+                                         [this] { copy_verse(); }));
     copy->setObjectName(QStringLiteral("BibleCopy"));
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -166,9 +181,9 @@ void BiblePage::refresh() {
             const QSignalBlocker blocker(translations_);
             translations_->clear();
             for (const Row& row : bible_.translations()) {
-                translations_->addItem(
-                    QStringLiteral("%1 (%2)").arg(row.text(QStringLiteral("name")), row.text(QStringLiteral("abbreviation"))),
-                    row.integer(QStringLiteral("id")));
+                translations_->addItem(QStringLiteral("%1 (%2)").arg(row.text(QStringLiteral("name")),
+                                                                     row.text(QStringLiteral("abbreviation"))),
+                                       row.integer(QStringLiteral("id")));
             }
             if (remembered) {
                 const int index = translations_->findData(*remembered);
@@ -266,8 +281,9 @@ void BiblePage::go_to_reference() {
             const BibleReference found = bible_.find_reference(reference_->text(), *id);
             // A chapter or verse the translation lacks is named, and the view stays where it was.
             if (!bible_.chapters(*id, found.book).contains(found.chapter)) {
-                Q_EMIT notify(QStringLiteral("%1 has no chapter %2 in this translation.").arg(found.book).arg(found.chapter),
-                              WARNING);
+                Q_EMIT notify(
+                    QStringLiteral("%1 has no chapter %2 in this translation.").arg(found.book).arg(found.chapter),
+                    WARNING);
                 return;
             }
             if (books_->currentText() != found.book) {
@@ -371,9 +387,11 @@ void BiblePage::copy_verse() {
         }
         const QString reference = reference_of(record);
         const QString suffix = abbreviation.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(abbreviation);
-        QApplication::clipboard()->setText(QStringLiteral("\u201C%1\u201D \u2014 %2%3")
-                                               .arg(record.value(QStringLiteral("text")).toString(), reference, suffix));
-        Q_EMIT notify(QStringLiteral("Copied %1%2 to the clipboard.").arg(reference, suffix), QStringLiteral("success"));
+        QApplication::clipboard()->setText(
+            QStringLiteral("\u201C%1\u201D \u2014 %2%3")
+                .arg(record.value(QStringLiteral("text")).toString(), reference, suffix));
+        Q_EMIT notify(QStringLiteral("Copied %1%2 to the clipboard.").arg(reference, suffix),
+                      QStringLiteral("success"));
     });
 }
 
@@ -430,8 +448,8 @@ void BiblePage::remove_translation() {
         if (!id) {
             return;
         }
-        const QString question =
-            QStringLiteral("Remove %1 and its local notes, highlights, and bookmarks?").arg(translations_->currentText());
+        const QString question = QStringLiteral("Remove %1 and its local notes, highlights, and bookmarks?")
+                                     .arg(translations_->currentText());
         if (!Prompts::question(this, QStringLiteral("Remove translation"), question)) {
             return;
         }

@@ -29,6 +29,7 @@ class BiblePage : public Page {
 
 public:
     static constexpr int VERSE_ROW_HEIGHT = 28;
+    static constexpr int VERSE_COLUMN_MIN_WIDTH = 76;
     // Item data role of a verse row's first cell: the verse's stored record as a QVariantMap.
     static constexpr int VERSE_ROLE = Qt::UserRole;
 

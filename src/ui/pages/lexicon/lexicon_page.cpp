@@ -13,7 +13,11 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,7 +46,6 @@ LexiconPage::LexiconPage(const QString& folder, QWidget* parent) : Page(parent),
     language_->setObjectName(QStringLiteral("LexiconLanguage"));
     language_->addItems(LexiconService::LANGUAGES);
     search_ = new SearchField(QStringLiteral("agape, G26, \u03BB\u03CC\u03B3\u03BF\u03C2, beginning\u2026"), this);
-    search_->setObjectName(QStringLiteral("LexiconSearch"));
     count_ = label(QString(), QStringLiteral("Faint"));
     auto* controls = new QHBoxLayout();
     controls->setSpacing(8);
@@ -169,8 +172,9 @@ void LexiconPage::show_entry() {
         // Hebrew reads right to left; the heading holds nothing else.
         const QString direction =
             shown_language_ == QLatin1String("Hebrew") ? QStringLiteral(" dir=\"rtl\"") : QString();
-        QString html = QStringLiteral("<h3 style=\"font-size:22pt\"%1>%2</h3>").arg(direction, entry->lemma.toHtmlEscaped());
-        QString line = QStringLiteral("<b>%1</b> \u00B7 %2").arg(entry->number.toHtmlEscaped(), entry->translit.toHtmlEscaped());
+        QString html = QStringLiteral("<h3%1>%2</h3>").arg(direction, entry->lemma.toHtmlEscaped());
+        QString line =
+            QStringLiteral("<b>%1</b> \u00B7 %2").arg(entry->number.toHtmlEscaped(), entry->translit.toHtmlEscaped());
         if (!entry->pron.isEmpty()) {
             line += QStringLiteral(" \u00B7 pronounced <i>%1</i>").arg(entry->pron.toHtmlEscaped());
         }
@@ -184,10 +188,20 @@ void LexiconPage::show_entry() {
         if (!entry->kjv.isEmpty()) {
             html += QStringLiteral("<h4>KJV renderings</h4><p>%1</p>").arg(entry->kjv.toHtmlEscaped());
         }
-        html += QStringLiteral("<p style=\"color:%1\">%2<br>%3</p>")
+        html += QStringLiteral("<p style=\"color:%1; margin-top:14px\">%2<br>%3</p>")
                     .arg(quorel::palette().faint, CREDIT.toHtmlEscaped(), LICENCE.toHtmlEscaped());
         reader_->setHtml(rich_text(html));
-        emit_context();
+        // A heading's size step outweighs any font size given in HTML, so it is taken off the lemma here.
+        QTextCursor heading(reader_->document()->begin());
+        heading.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat lemma = reader_->document()->begin().begin().fragment().charFormat();
+        lemma.clearProperty(QTextFormat::FontSizeAdjustment);
+        lemma.setFontPointSize(LEMMA_POINT_SIZE);
+        heading.setCharFormat(lemma);
+        // After a theme switch every page is refreshed; only the page on screen speaks to the context panel.
+        if (isVisible()) {
+            emit_context();
+        }
     });
 }
 

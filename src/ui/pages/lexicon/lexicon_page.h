@@ -24,6 +24,7 @@ class LexiconPage : public Page {
 
 public:
     static constexpr int SEARCH_DELAY_MS = 220;
+    static constexpr int LEMMA_POINT_SIZE = 22;
     // Item data role of a result row: the entry's position in the language's entries.
     static constexpr int ENTRY_ROLE = Qt::UserRole;
     // The credit the reading pane ends with, and the licence of the digital text beside it.
