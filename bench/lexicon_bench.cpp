@@ -4,11 +4,11 @@
 //
 // Needs the generated lexicon files (target quorel_lexicon_resources).
 #include "services/lexicon_service.h"
+#include "ui/components/search_field.h"
 #include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ void BM_LexiconPageSearch(benchmark::State& state) {
     page.resize(1200, 800);
     page.show();
     page.refresh();
-    auto* field = page.findChild<QLineEdit*>(QStringLiteral("LexiconSearch"));
+    auto* field = page.findChild<SearchField*>();
     field->blockSignals(true);
     field->setText(QStringLiteral("love"));
     field->blockSignals(false);
