@@ -10,7 +10,8 @@ QString fold(const QString& text) {
         const QChar::Category category = character.category();
         if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
             category != QChar::Mark_Enclosing) {
-            folded.append(character);
+            // Lower-casing a capital Σ gives σ wherever it stands, so the final form folds to σ as well.
+            folded.append(character == QChar(0x03C2) ? QChar(0x03C3) : character);
         }
     }
     return folded;

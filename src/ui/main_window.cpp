@@ -33,9 +33,11 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quorel {
 
@@ -55,7 +57,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
       settings(services_.settings) {
     setWindowTitle(QString::fromLatin1(APP_NAME));
     resize(1500, 940);
-    setMinimumSize(1000, 660);
+    fit_to_screen();
     const QString icon_path = resources_root() + QStringLiteral("/icons/QuorelLibrary.ico");
     if (QFileInfo::exists(icon_path)) {
         setWindowIcon(QIcon(icon_path));
@@ -462,6 +464,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     layout["open_tabs"] = open_tabs;
     settings.update(layout);
     event->accept();
+}
+
+void MainWindow::fit_to_screen() {
+    // The minimum never exceeds the screen (a large scale factor leaves few device-independent pixels).
+    const QSize available = screen() != nullptr ? screen()->availableSize() : MINIMUM_SIZE;
+    setMinimumSize(MINIMUM_SIZE.boundedTo(available));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    fit_to_screen();
+    if (windowHandle() != nullptr && !screen_connected_) {
+        screen_connected_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { fit_to_screen(); });
+    }
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

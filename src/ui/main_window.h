@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -40,6 +41,8 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr int CLOSE_WAIT_MS = 15000;
+    // The window's minimum where the screen has room for it.
+    static constexpr QSize MINIMUM_SIZE{1000, 660};
 
     explicit MainWindow(Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -116,6 +119,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build_pages();
@@ -129,10 +133,12 @@ private:
     QList<QPair<QString, Page*>> pages_;
     // Cancels every window worker and waits for all of them together, at most CLOSE_WAIT_MS.
     void stop_workers();
+    void fit_to_screen();
 
     QPointer<StarterContentWorker> starter_worker_;
     QPointer<ScheduledBackupWorker> backup_worker_;
     bool workers_abandoned_ = false;
+    bool screen_connected_ = false;
 };
 
 }  // namespace quorel

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -106,7 +107,7 @@ private Q_SLOTS:
         Fixture fixture;
         MainWindow& window = fixture.open();
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorel Library"));
-        QCOMPARE(window.minimumSize(), QSize(1000, 660));
+        QCOMPARE(window.minimumSize(), QSize(1000, 660).boundedTo(window.screen()->availableSize()));
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
         QVERIFY(!window.context->isHidden());
         QVERIFY(!window.sidebar->collapsed);
@@ -423,6 +424,49 @@ private Q_SLOTS:
             QVERIFY2(name.endsWith(QStringLiteral(".zip")), qPrintable(name));
             BackupService(fixture.library.paths()).validate(backups.filePath(name));
         }
+    }
+
+    // The window never asks for more than the screen has (a scale factor of 2 on a 1600x1000 screen leaves
+    // 800x500 device-independent pixels; the offscreen screen is 800x600): maximised, everything is on screen.
+    void the_window_fits_a_small_screen() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        const QSize available = window.screen()->availableSize();
+        QVERIFY2(
+            window.minimumSize().width() <= available.width() && window.minimumSize().height() <= available.height(),
+            qPrintable(QStringLiteral("%1x%2").arg(window.minimumSize().width()).arg(window.minimumSize().height())));
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.width() <= available.width());
+        const QRect inside = window.rect();
+        for (QWidget* widget : {static_cast<QWidget*>(window.header), static_cast<QWidget*>(window.statusBar())}) {
+            const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            QVERIFY2(inside.contains(area), widget->metaObject()->className());
+        }
+        for (QPushButton* button : window.header->findChildren<QPushButton*>()) {
+            if (button->isVisible()) {
+                const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+                QVERIFY2(inside.contains(area), qPrintable(button->toolTip()));
+            }
+        }
+    }
+
+    // Growing the window widens only the workspace, also when it is first shown larger than its initial size
+    // (maximised on a large screen).
+    void only_the_workspace_stretches() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.resize(1900, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.sidebar->width(), 220);
+        QCOMPARE(window.context->width(), 290);
+        window.resize(1100, 700);
+        QTest::qWait(20);
+        window.resize(1600, 900);
+        QTest::qWait(20);
+        QCOMPARE(window.sidebar->width(), 220);
+        QCOMPARE(window.context->width(), 290);
     }
 
     void install_status_text_cuts_long_titles() {

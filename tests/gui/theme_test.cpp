@@ -5,13 +5,17 @@
 #include "ui/pages/page_helpers.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -206,6 +210,71 @@ private Q_SLOTS:
             QCOMPARE(padding_colour(live), QColor(p->accent));
             QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Text), QColor(p->faint));
         }
+    }
+
+    // Placeholder text is drawn in the theme's faint colour, not the text colour at half strength (which reads
+    // at 3:1 on the light theme).
+    void placeholder_text_uses_the_faint_token_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("object_name");
+        QTest::newRow("dark field") << QStringLiteral("dark") << QString();
+        QTest::newRow("light field") << QStringLiteral("light") << QString();
+        QTest::newRow("light global search") << QStringLiteral("light") << QStringLiteral("GlobalSearch");
+        QTest::newRow("light palette input") << QStringLiteral("light") << QStringLiteral("PaletteInput");
+    }
+
+    void placeholder_text_uses_the_faint_token() {
+        QFETCH(QString, theme);
+        QFETCH(QString, object_name);
+        const Palette& active = apply_theme(*qApp, theme);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* field = new QLineEdit(&host);
+        field->setObjectName(object_name);
+        field->setPlaceholderText(QStringLiteral("Search\u2026"));
+        layout->addWidget(field);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(field->palette().color(QPalette::PlaceholderText), QColor(active.faint));
+        apply_theme(*qApp, QStringLiteral("dark"));
+    }
+
+    // Squeezed tabs scroll: the scroll buttons show their arrows (drawn in the muted colour).
+    void tab_scroll_buttons_show_arrows() {
+        const Palette& active = apply_theme(*qApp, QStringLiteral("light"));
+        QTabWidget tabs;
+        tabs.setDocumentMode(true);
+        for (int i = 0; i < 30; ++i) {
+            tabs.addTab(new QWidget, QStringLiteral("Research Projects %1").arg(i));
+        }
+        tabs.resize(360, 200);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        const QList<QToolButton*> buttons = tabs.tabBar()->findChildren<QToolButton*>();
+        int shown = 0;
+        for (QToolButton* button : buttons) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            ++shown;
+            const QImage image = button->grab().toImage();
+            // The arrow: pixels far from both the button's surface and its border.
+            const auto distance = [](const QColor& a, const QColor& b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            const QColor surface(active.surface);
+            const QColor border(active.border);
+            int arrow_pixels = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    arrow_pixels += std::min(distance(pixel, surface), distance(pixel, border)) > 90;
+                }
+            }
+            QVERIFY2(arrow_pixels >= 4, qPrintable(QStringLiteral("%1 arrow pixels").arg(arrow_pixels)));
+        }
+        QCOMPARE(shown, 2);
+        apply_theme(*qApp, QStringLiteral("dark"));
     }
 
     void a_theme_switch_restyles_and_retints() {

@@ -19,6 +19,7 @@ TEST_P(Fold, DropsCaseAccentsBreathingsAndPoints) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Fold,
                          ::testing::Values(FoldCase{"Ἀγάπη", "αγαπη"}, FoldCase{"ἀγάπη", "αγαπη"},
-                                           FoldCase{"Λόγος", "λογος"}, FoldCase{"Homoousios", "homoousios"},
+                                           FoldCase{"Λόγος", "λογοσ"}, FoldCase{"Homoousios", "homoousios"},
                                            FoldCase{"Théologie", "theologie"}, FoldCase{"רֵאשִׁית", "ראשית"},
-                                           FoldCase{"ראשית", "ראשית"}, FoldCase{"", ""}));
+                                           FoldCase{"ראשית", "ראשית"}, FoldCase{"ΘΕΟΤΟΚΟΣ", "θεοτοκοσ"},
+                                           FoldCase{"Θεοτόκος", "θεοτοκοσ"}, FoldCase{"", ""}));

@@ -5,7 +5,6 @@
 #include "ui/shell/navigation_sidebar.h"
 
 #include <QFrame>
-#include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,17 +79,6 @@ void WorkspaceSplitter::give_width(int index, int width) {
     current[index] = width;
     current[WORKSPACE] = std::max(0, current[WORKSPACE] - delta);
     setSizes(current);
-}
-
-void WorkspaceSplitter::resizeEvent(QResizeEvent* event) {
-    // QSplitter shares a change of size between every child in proportion; only the workspace is to take it.
-    const QList<int> before = sizes();
-    QSplitter::resizeEvent(event);
-    if (before.size() == 3 && event->oldSize().isValid() && event->oldSize().width() > 0 && before[WORKSPACE] > 0) {
-        QList<int> after = before;
-        after[WORKSPACE] = std::max(0, before[WORKSPACE] + event->size().width() - event->oldSize().width());
-        setSizes(after);
-    }
 }
 
 nlohmann::ordered_json WorkspaceSplitter::layout_settings() const {

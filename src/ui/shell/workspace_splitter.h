@@ -35,9 +35,6 @@ public:
     QTabWidget* tabs = nullptr;
     ContextPanel* context = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void give_width(int index, int width);
 

@@ -13,7 +13,7 @@ namespace {
 // The rules in cascade order (later rules of equal specificity win). {token} stands for a palette colour,
 // {BODY_FONT} etc. for a font list and {chevron_down} etc. for a tinted icon file.
 constexpr const char* TEMPLATE = R"css(
-QWidget { background: transparent; color: {text}; font-family: {BODY_FONT}; font-size: 10pt; }
+QWidget { background: transparent; font-family: {BODY_FONT}; font-size: 10pt; }
 QMainWindow, QDialog, QMessageBox, QFileDialog { background: {canvas}; }
 QToolTip { background: {raised}; color: {text}; border: 1px solid {border_strong}; border-radius: 6px; padding: 6px 9px; }
 QFrame#Sidebar { background: {surface}; border-right: 1px solid {border}; }
@@ -57,10 +57,10 @@ QPushButton#Nav:hover { background: {hover}; color: {text}; }
 QPushButton#Nav:checked { background: {accent_soft}; color: {accent}; font-weight: 600; }
 QPushButton#LinkButton { background: transparent; border: 0; color: {accent}; padding: 2px 0px; text-align: left; }
 QPushButton#LinkButton:hover { color: {accent_hover}; }
-QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: {raised}; border: 1px solid {border_strong}; border-radius: 8px; color: {text}; padding: 7px 10px; selection-background-color: {accent}; selection-color: {on_accent}; }
+QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: {raised}; border: 1px solid {border_strong}; border-radius: 8px; padding: 7px 10px; selection-background-color: {accent}; selection-color: {on_accent}; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus { border-color: {accent}; }
 QLineEdit:disabled, QPlainTextEdit:disabled { color: {faint}; background: {surface}; }
-QLineEdit#GlobalSearch { background: {raised}; border: 1px solid {border}; border-radius: 9px; padding: 7px 12px 7px 34px; color: {text}; }
+QLineEdit#GlobalSearch { background: {raised}; border: 1px solid {border}; border-radius: 9px; padding: 7px 12px 7px 34px; }
 QLineEdit#GlobalSearch:focus { border-color: {accent}; background: {raised_alt}; }
 QLineEdit#PaletteInput { background: transparent; border: 0; border-bottom: 1px solid {border}; border-radius: 0px; font-size: 13pt; padding: 14px 16px; }
 QComboBox::drop-down { border: 0; width: 26px; }
@@ -93,10 +93,12 @@ QTabWidget::pane { border: 0; background: transparent; top: -1px; }
 QTabBar { qproperty-drawBase: 0; background: transparent; }
 QTabBar::tab { background: transparent; border: 0; border-bottom: 2px solid transparent; color: {faint}; margin-right: 2px; padding: 9px 14px; }
 QTabBar::tab:hover { color: {text}; background: {hover}; }
-QTabBar::tab:selected { background: transparent; border-bottom: 2px solid {accent}; color: {text}; font-weight: 600; }
+QTabBar::tab:selected { background: transparent; border-bottom: 2px solid {accent}; color: {text}; }
 QTabBar::close-button { image: url("{close_faint}"); subcontrol-position: right; }
 QTabBar::close-button:hover { image: url("{close_text}"); }
-QTabBar QToolButton { background: {surface}; border: 1px solid {border}; border-radius: 5px; }
+QTabBar::scroller { width: 48px; }
+QTabBar QToolButton { background: {surface}; border: 1px solid {border}; border-radius: 5px; margin: 4px 1px; padding: 0px; }
+QTabBar QToolButton:hover { background: {hover}; }
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }
 QScrollBar:horizontal { background: transparent; height: 12px; margin: 2px; }
 QScrollBar::handle:vertical { background: {border_strong}; border-radius: 4px; min-height: 34px; margin: 0px 3px; }
