@@ -24,13 +24,11 @@
 #include "ui/shell/workspace_splitter.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
-#include "ui/workers/scheduled_backup_worker.h"
-#include "ui/workers/starter_content_worker.h"
+#include "ui/workers/background_jobs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
@@ -69,7 +67,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     build_shortcuts();
     build_status_bar();
     header->sync_theme_icon(settings.get_string("theme", QStringLiteral("dark")));
-    start_bundled_install();
+    jobs_->start_bundled_install();
     restore_tabs();
 }
 
@@ -167,26 +165,13 @@ void MainWindow::build_shortcuts() {
 }
 
 void MainWindow::build_status_bar() {
-    QStatusBar* bar = statusBar();
-    bar->addWidget(label(QStringLiteral("  Offline-first \u00B7 No telemetry \u00B7 Data: %1").arg(paths.root()),
-                         QStringLiteral("Faint")));
-    backup_status = label(QString(), QStringLiteral("Faint"));
-    bar->addPermanentWidget(backup_status);
-    install_status = label(QString(), QStringLiteral("Faint"));
-    install_status->setObjectName(QStringLiteral("Faint"));
-    bar->addPermanentWidget(install_status);
-}
-
-void MainWindow::start_bundled_install() {
-    if (!services.starter().is_installed()) {
-        return;
-    }
-    starter_worker_ = new StarterContentWorker(services.starter(), this);
-    connect(starter_worker_, &StarterContentWorker::progress, this, [this](int index, int total, const QString& title) {
-        install_status->setText(install_status_text(index, total, title));
-    });
-    connect(starter_worker_, &StarterContentWorker::finished_installing, this, [this](int imported) {
-        install_status->clear();
+    statusBar()->addWidget(
+        label(QStringLiteral("  Offline-first \u00B7 No telemetry \u00B7 Data: %1").arg(paths.root()),
+              QStringLiteral("Faint")));
+    jobs_ = new BackgroundJobs(services, statusBar(), this);
+    install_status = jobs_->install_status;
+    backup_status = jobs_->backup_status;
+    connect(jobs_, &BackgroundJobs::bundled_install_finished, this, [this](int imported) {
         if (imported > 0) {
             show_toast(QStringLiteral("%1 bundled public-domain text(s) were added to your Library.").arg(imported),
                        QStringLiteral("success"));
@@ -195,26 +180,14 @@ void MainWindow::start_bundled_install() {
         }
         Q_EMIT bundled_install_finished(imported);
     });
-    starter_worker_->start();
+    connect(jobs_, &BackgroundJobs::scheduled_backup_finished, this, &MainWindow::scheduled_backup_finished);
 }
 
 void MainWindow::start_scheduled_backup(const QString& frequency, int retention, bool include_managed_documents) {
-    if (backup_worker_ != nullptr) {
-        return;
-    }
-    backup_worker_ =
-        new ScheduledBackupWorker(services.backup(), frequency, retention, include_managed_documents, this);
-    connect(backup_worker_, &ScheduledBackupWorker::progress, this, [this](int percent) {
-        backup_status->setText(QStringLiteral("Backing up your library\u2026 %1%  ").arg(percent));
-    });
-    connect(backup_worker_, &ScheduledBackupWorker::finished_backup, this, [this](const QString& archive) {
-        backup_status->clear();
-        Q_EMIT scheduled_backup_finished(archive);
-    });
-    backup_worker_->start();
+    jobs_->start_scheduled_backup(frequency, retention, include_managed_documents);
 }
 
-ScheduledBackupWorker* MainWindow::backup_worker() const { return backup_worker_.data(); }
+ScheduledBackupWorker* MainWindow::backup_worker() const { return jobs_->backup_worker(); }
 
 void MainWindow::restore_tabs() {
     if (settings.get_bool("restore_last_session", true)) {
@@ -234,8 +207,7 @@ void MainWindow::restore_tabs() {
 }
 
 QString MainWindow::install_status_text(int index, int total, const QString& title) {
-    const QString shown = title.size() > 60 ? title.left(57) + QStringLiteral("\u2026") : title;
-    return QStringLiteral("Installing bundled library %1/%2: %3  ").arg(index).arg(total).arg(shown);
+    return BackgroundJobs::install_status_text(index, total, title);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -435,25 +407,10 @@ void MainWindow::show_about() {
 // ---------------------------------------------------------------------------------------------------------
 // Window events
 
-StarterContentWorker* MainWindow::starter_worker() const { return starter_worker_.data(); }
-
-void MainWindow::stop_workers() {
-    const QList<Worker*> workers{starter_worker_.data(), backup_worker_.data()};
-    for (Worker* worker : workers) {
-        if (worker != nullptr) {
-            worker->cancel();
-        }
-    }
-    const QDeadlineTimer deadline(CLOSE_WAIT_MS);
-    for (Worker* worker : workers) {
-        if (worker != nullptr && !worker->wait(deadline)) {
-            workers_abandoned_ = true;
-        }
-    }
-}
+StarterContentWorker* MainWindow::starter_worker() const { return jobs_->starter_worker(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    stop_workers();
+    workers_abandoned_ = !jobs_->stop(CLOSE_WAIT_MS) || workers_abandoned_;
     ordered_json open_tabs = ordered_json::array();
     for (int i = 0; i < tabs->count(); ++i) {
         if (const QString name = page_name(tabs->widget(i)); !name.isEmpty()) {

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -18,6 +17,7 @@ class QTabWidget;
 namespace quorel {
 
 class AppPaths;
+class BackgroundJobs;
 class ContextPanel;
 class Database;
 class HeaderBar;
@@ -126,17 +126,13 @@ private:
     void build_shell();
     void build_shortcuts();
     void build_status_bar();
-    void start_bundled_install();
     void restore_tabs();
     void on_current_tab_changed(int index);
 
     QList<QPair<QString, Page*>> pages_;
-    // Cancels every window worker and waits for all of them together, at most CLOSE_WAIT_MS.
-    void stop_workers();
     void fit_to_screen();
 
-    QPointer<StarterContentWorker> starter_worker_;
-    QPointer<ScheduledBackupWorker> backup_worker_;
+    BackgroundJobs* jobs_ = nullptr;
     bool workers_abandoned_ = false;
     bool screen_connected_ = false;
 };
