@@ -192,7 +192,7 @@ void SearchPage::run_search() {
             Q_EMIT notify(QStringLiteral("Search query error: ") + error.message(), QStringLiteral("danger"));
             summary->setText(error.message());
             show_empty(QStringLiteral("alert"), QStringLiteral("Search query error"),
-                       error.message() + QStringLiteral(" Put a phrase in double quotes, and write AND, OR or NOT "
+                       error.message() + QStringLiteral("\nPut a phrase in double quotes, and write AND, OR or NOT "
                                                         "between whole terms."));
             return;
         }
