@@ -300,6 +300,24 @@ private Q_SLOTS:
         QCOMPARE(blocks(*viewer).last(), QStringLiteral("The last word: amen."));
     }
 
+    void a_large_document_opens_at_the_top_and_fills_in() {
+        PageFixture fixture;
+        QList<ChunkSpec> chunks;
+        for (int page = 1; page <= 60; ++page) {
+            chunks.append({page, long_text(40), 0});
+        }
+        const qint64 id = add_document(fixture, QStringLiteral("Homilies"), QStringLiteral("PDF"), chunks);
+        auto viewer = open_viewer(fixture, id);
+        QSignalSpy finished(viewer.get(), &DocumentViewer::fill_finished);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->filled(), 10000);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(viewer->reader->textCursor().position(), 0);
+        QCOMPARE(viewer->reader->verticalScrollBar()->value(), 0);
+        QCOMPARE(blocks(*viewer).count(QStringLiteral("[Page 60]")), 1);
+    }
+
     void position_is_restored_after_close_and_reopen() {
         PageFixture fixture;
         const qint64 id = import_text(fixture, QStringLiteral("long.txt"), long_text(300));

@@ -132,6 +132,10 @@ private Q_SLOTS:
         QCOMPARE(page.scope(), std::nullopt);
         QCOMPARE(page.results->count(), 5);
         QCOMPARE(history_rows(fixture), 1);
+        // Opening the page again keeps the results without searching.
+        page.refresh();
+        QCOMPARE(page.results->count(), 5);
+        QCOMPARE(history_rows(fixture), 1);
     }
 
     void a_query_fts5_cannot_parse_shows_the_error() {

@@ -234,6 +234,8 @@ void DocumentViewer::render() {
     }
     reader->clear();
     fill(FIRST_FILL_CHARS, 0);
+    // Text put in at the browser's own cursor carries that cursor along; reading starts at the top.
+    reader->setTextCursor(QTextCursor(reader->document()));
     if (!filled()) {
         fill_timer_->start();
     }

@@ -165,7 +165,15 @@ void SearchPage::run_query(const QString& query) {
     run_search();
 }
 
+void SearchPage::refresh() {
+    if (stack_->currentWidget() == empty_holder_ && empty_texts_.size() == 3) {
+        const QStringList texts = empty_texts_;  // show_empty replaces the list its arguments would refer to
+        show_empty(texts.at(0), texts.at(1), texts.at(2));
+    }
+}
+
 void SearchPage::show_empty(const QString& icon, const QString& title, const QString& message) {
+    empty_texts_ = {icon, title, message};
     QLayout* holder = empty_holder_->layout();
     while (QLayoutItem* item = holder->takeAt(0)) {
         delete item->widget();

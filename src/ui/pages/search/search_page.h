@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,6 +47,9 @@ public:
     // Puts the text into the query field and searches (the header's search lands here).
     void run_query(const QString& query);
     void run_search();
+    // Keeps the last results (their rows are painted in the current palette) and rebuilds an empty state, whose
+    // glyph keeps the colours it was built with.
+    void refresh() override;
     // The entity type searched, or none for everything.
     std::optional<QString> scope() const { return scope_; }
     QPushButton* chip(const QString& label) const;
@@ -67,6 +71,7 @@ private:
     QButtonGroup* chips_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_holder_ = nullptr;
+    QStringList empty_texts_;  // icon, title and message of the empty state shown
 };
 
 }  // namespace quorel
