@@ -1,5 +1,6 @@
 // The document viewer over r-doc-pdf's fullrefman.pdf (2,415 pages): the time from building the viewer to its
-// first painted screen, and to the whole text filled in and laid out. QUOREL_BENCH_LIBRARY keeps the imported
+// first painted screen, and to the whole text filled in and laid out (Qt lays a long text out in steps between
+// events, so the window keeps answering meanwhile). QUOREL_BENCH_LIBRARY keeps the imported
 // library in a named folder and reuses it on the next run.
 #include "config/app_paths.h"
 #include "database/database.h"
@@ -96,6 +97,7 @@ void BM_ReaderFirstScreen(benchmark::State& state) {
 void BM_ReaderFullRender(benchmark::State& state) {
     Library& l = library();
     qint64 longest_slice = 0;
+    double filled_ms = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -106,6 +108,7 @@ void BM_ReaderFullRender(benchmark::State& state) {
             QCoreApplication::processEvents();
             longest_slice = std::max(longest_slice, slice.elapsed());
         }
+        filled_ms = static_cast<double>(clock.elapsed());
         const QSizeF size = viewer->reader->document()->documentLayout()->documentSize();
         viewer->repaint();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
@@ -117,6 +120,7 @@ void BM_ReaderFullRender(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_event_ms"] = static_cast<double>(longest_slice);
+    state.counters["all_text_in_ms"] = filled_ms;  // the last slice, before the layout is finished
 }
 
 // Find of a word that occurs only near the end, right after opening (the rest of the text is filled first).

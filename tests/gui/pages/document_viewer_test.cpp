@@ -337,6 +337,31 @@ private Q_SLOTS:
         QTRY_COMPARE(reopened->reader->verticalScrollBar()->value(), 900);
     }
 
+    void a_size_change_in_a_large_document_keeps_the_place() {
+        PageFixture fixture;
+        QList<ChunkSpec> chunks;
+        for (int page = 1; page <= 60; ++page) {
+            chunks.append({page, long_text(40), 0});
+        }
+        const qint64 id = add_document(fixture, QStringLiteral("Homilies"), QStringLiteral("PDF"), chunks);
+        {
+            auto viewer = open_viewer(fixture, id);
+            viewer->show();
+            QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+            QScrollBar* bar = viewer->reader->verticalScrollBar();
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->filled() && bar->maximum() > 60000, 10000);
+            bar->setValue(50000);
+            // The new size starts from the first screen again; the place waits for the text to grow.
+            child<QPushButton>(viewer.get(), "ReaderSmaller")->click();
+            QVERIFY(!viewer->filled());
+            viewer->close();
+            QCOMPARE(fixture.settings.get("reader_positions").value(std::to_string(id), 0), 50000);
+        }
+        auto reopened = open_viewer(fixture, id);
+        reopened->show();
+        QTRY_COMPARE_WITH_TIMEOUT(reopened->reader->verticalScrollBar()->value(), 50000, 10000);
+    }
+
     void position_saves_are_debounced_and_skip_unchanged_values() {
         PageFixture fixture(ordered_json{{"reader_positions", ordered_json{{"7", 3}}}});
         const qint64 id = import_text(fixture, QStringLiteral("long.txt"), long_text(300));

@@ -233,7 +233,7 @@ void DocumentViewer::render() {
         }
     }
     reader->clear();
-    fill(FIRST_FILL_CHARS, 0);
+    fill(FIRST_FILL_CHARS);
     // Text put in at the browser's own cursor carries that cursor along; reading starts at the top.
     reader->setTextCursor(QTextCursor(reader->document()));
     if (!filled()) {
@@ -268,12 +268,10 @@ void DocumentViewer::show_html(const QString& body) {
     Q_EMIT fill_finished();
 }
 
-void DocumentViewer::fill(qsizetype chars, int milliseconds) {
+void DocumentViewer::fill(qsizetype chars) {
     if (filled()) {
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
     QTextCursor cursor(reader->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -294,7 +292,7 @@ void DocumentViewer::fill(qsizetype chars, int milliseconds) {
         cursor.insertText(text, format);
         ++next_piece_;
         put += text.size();
-        if ((chars > 0 && put >= chars) || (milliseconds > 0 && clock.elapsed() >= milliseconds)) {
+        if (chars > 0 && put >= chars) {
             break;
         }
     }
@@ -305,7 +303,7 @@ void DocumentViewer::fill(qsizetype chars, int milliseconds) {
 }
 
 void DocumentViewer::fill_slice() {
-    fill(0, FILL_SLICE_MS);
+    fill(FILL_SLICE_CHARS);
     if (!filled()) {
         fill_timer_->start();
     }
@@ -314,7 +312,7 @@ void DocumentViewer::fill_slice() {
 
 void DocumentViewer::finish_fill() {
     fill_timer_->stop();
-    fill(0, 0);
+    fill(0);
     try_scroll_target();
 }
 
@@ -366,7 +364,8 @@ void DocumentViewer::open_original() {
 }
 
 void DocumentViewer::remember_position(int value) {
-    pending_position_ = value;
+    // While a restore waits for the text to grow, the place to keep is the one being restored.
+    pending_position_ = scroll_target_ ? *scroll_target_ : value;
     save_timer_->start();
 }
 
@@ -398,6 +397,7 @@ void DocumentViewer::restore_position() {
 
 void DocumentViewer::scroll_to(int value) {
     scroll_target_ = value;
+    remember_position(value);
     try_scroll_target();
 }
 

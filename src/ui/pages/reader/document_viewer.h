@@ -4,7 +4,6 @@
 #include "ui/pages/reader/reader_text.h"
 #include "ui/pages/reader_page.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTextBlockFormat>
@@ -38,8 +37,9 @@ public:
     static constexpr int POSITION_SAVE_MS = 1200;
     // Characters put in before the viewer is first shown: well over a screenful at any size.
     static constexpr qsizetype FIRST_FILL_CHARS = 40000;
-    // The longest one background fill slice may keep the interface thread.
-    static constexpr int FILL_SLICE_MS = 12;
+    // Characters one background fill slice puts in. Qt lays out what a slice added before the next event, so
+    // this bounds the time one slice keeps the interface thread (about 10 ms here), not the insertion alone.
+    static constexpr qsizetype FILL_SLICE_CHARS = 20000;
 
     // How "Open original" hands a file to the desktop; tests replace it so that nothing is opened.
     using FileOpener = std::function<void(const QString& path)>;
@@ -94,7 +94,8 @@ private:
 
     void build_layout();
     void build_context();
-    void fill(qsizetype chars, int milliseconds);
+    // Puts in whole pieces until `chars` characters are in (0: everything left).
+    void fill(qsizetype chars);
     void fill_slice();
     void find(bool backward);
     // Moves the scroll bar to `value`, or as soon as the filled text is long enough.
