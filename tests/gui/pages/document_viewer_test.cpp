@@ -28,14 +28,14 @@ using testing::PageFixture;
 
 namespace {
 
-struct ChunkSpec {
+struct ChunkRow {
     QVariant page;  // null for unpaged text
     QString text;
     qint64 start;
 };
 
 // A document row with chunks written as an import writes them, so a test controls every boundary.
-qint64 add_document(PageFixture& fixture, const QString& title, const QString& type, const QList<ChunkSpec>& chunks,
+qint64 add_document(PageFixture& fixture, const QString& title, const QString& type, const QList<ChunkRow>& chunks,
                     const QVariant& page_count = {}) {
     static int serial = 0;
     const qint64 id = fixture.db().execute(
@@ -43,7 +43,7 @@ qint64 add_document(PageFixture& fixture, const QString& title, const QString& t
                        "reading_status) VALUES (?, 'Jerome', ?, ?, ?, ?, 'Unread')"),
         {title, type, QStringLiteral("/nowhere/") + title, page_count, QStringLiteral("hash-%1").arg(++serial)});
     int order = 0;
-    for (const ChunkSpec& chunk : chunks) {
+    for (const ChunkRow& chunk : chunks) {
         fixture.db().execute(QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, "
                                             "chunk_text, char_start, char_end) VALUES (?, ?, ?, ?, ?, ?)"),
                              {id, ++order, chunk.page, chunk.text, chunk.start, chunk.start + chunk.text.size()});
@@ -89,7 +89,7 @@ QString long_text(int paragraphs) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(ChunkSpec)
+Q_DECLARE_METATYPE(ChunkRow)
 
 class DocumentViewerTest : public QObject {
     Q_OBJECT
@@ -99,33 +99,33 @@ private Q_SLOTS:
 
     void renders_pages_as_flows_with_marks_data() {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QList<ChunkSpec>>("chunks");
+        QTest::addColumn<QList<ChunkRow>>("chunks");
         QTest::addColumn<QStringList>("expected");
         // A cut at a single space joins with a space, so a sentence runs on across the boundary.
         QTest::newRow("two chunks of one page, one mark")
             << "PDF"
-            << QList<ChunkSpec>{{1, "The Authorised Version (KJV, the", 0},
-                                {1, "1769 text) reads:\nIn the beginning.", 33}}
+            << QList<ChunkRow>{{1, "The Authorised Version (KJV, the", 0},
+                               {1, "1769 text) reads:\nIn the beginning.", 33}}
             << QStringList{"[Page 1]", "The Authorised Version (KJV, the 1769 text) reads:|In the beginning."};
         QTest::newRow("mark between pages, paragraphs kept")
-            << "PDF" << QList<ChunkSpec>{{1, "First page.\n\nIts second paragraph.", 0}, {2, "Second page.", 0}}
+            << "PDF" << QList<ChunkRow>{{1, "First page.\n\nIts second paragraph.", 0}, {2, "Second page.", 0}}
             << QStringList{"[Page 1]", "First page.", "Its second paragraph.", "[Page 2]", "Second page."};
         QTest::newRow("cut inside a word joins directly")
-            << "PDF" << QList<ChunkSpec>{{3, "consubstan", 0}, {3, "tial", 10}}
+            << "PDF" << QList<ChunkRow>{{3, "consubstan", 0}, {3, "tial", 10}}
             << QStringList{"[Page 3]", "consubstantial"};
         QTest::newRow("a wider cut keeps a line break")
-            << "PDF" << QList<ChunkSpec>{{1, "end of a line", 0}, {1, "next line", 15}}
+            << "PDF" << QList<ChunkRow>{{1, "end of a line", 0}, {1, "next line", 15}}
             << QStringList{"[Page 1]", "end of a line|next line"};
         QTest::newRow("text without pages has no marks")
-            << "Text" << QList<ChunkSpec>{{{}, "First paragraph.\n\nSecond paragraph.", 0}}
+            << "Text" << QList<ChunkRow>{{{}, "First paragraph.\n\nSecond paragraph.", 0}}
             << QStringList{"First paragraph.", "Second paragraph."};
-        QTest::newRow("no chunks") << "PDF" << QList<ChunkSpec>{}
+        QTest::newRow("no chunks") << "PDF" << QList<ChunkRow>{}
                                    << QStringList{"No extracted text is stored for this document."};
     }
 
     void renders_pages_as_flows_with_marks() {
         QFETCH(QString, type);
-        QFETCH(QList<ChunkSpec>, chunks);
+        QFETCH(QList<ChunkRow>, chunks);
         QFETCH(QStringList, expected);
         PageFixture fixture;
         const qint64 id = add_document(fixture, QStringLiteral("Vulgate"), type, chunks, 2);
@@ -280,7 +280,7 @@ private Q_SLOTS:
 
     void find_searches_text_not_yet_filled_in() {
         PageFixture fixture;
-        QList<ChunkSpec> chunks;
+        QList<ChunkRow> chunks;
         const QString page = long_text(40);
         int pages = 0;
         while (pages * page.size() < 3 * DocumentViewer::FIRST_FILL_CHARS) {
@@ -302,7 +302,7 @@ private Q_SLOTS:
 
     void a_large_document_opens_at_the_top_and_fills_in() {
         PageFixture fixture;
-        QList<ChunkSpec> chunks;
+        QList<ChunkRow> chunks;
         for (int page = 1; page <= 60; ++page) {
             chunks.append({page, long_text(40), 0});
         }
@@ -339,7 +339,7 @@ private Q_SLOTS:
 
     void a_size_change_in_a_large_document_keeps_the_place() {
         PageFixture fixture;
-        QList<ChunkSpec> chunks;
+        QList<ChunkRow> chunks;
         for (int page = 1; page <= 60; ++page) {
             chunks.append({page, long_text(40), 0});
         }
