@@ -186,8 +186,15 @@ private Q_SLOTS:
         QSignalSpy notes(viewer.get(), &Page::notify);
         QString opened;
         DocumentViewer::file_opener() = [&opened](const QString& path) { opened = path; };
+        viewer->show();
         fixture.services().library().remove(id);
+        QCOMPARE(viewer->plain_text(), QStringLiteral("On patience."));
 
+        // Coming back to the tab shows the sentence; so does any later render.
+        viewer->hide();
+        viewer->show();
+        QVERIFY(viewer->plain_text().startsWith(QStringLiteral("This document was removed from the library")));
+        QVERIFY(child<QPushButton>(viewer.get(), "ReaderOpenOriginal")->isHidden());
         child<QPushButton>(viewer.get(), "ReaderLarger")->click();
         QVERIFY(viewer->plain_text().startsWith(QStringLiteral("This document was removed from the library")));
         viewer->open_original();

@@ -201,6 +201,7 @@ void DocumentViewer::render() {
 
     // A reader left open while its document is removed says so instead of showing an empty page.
     if (document_ && !library_.document(document_id())) {
+        removed_ = true;
         if (open_button != nullptr) {
             open_button->hide();
         }
@@ -415,6 +416,18 @@ void DocumentViewer::try_scroll_target() {
     scrolling_ = false;
     if (bar->value() == *scroll_target_) {
         scroll_target_.reset();
+    }
+}
+
+void DocumentViewer::showEvent(QShowEvent* event) {
+    ReaderPage::showEvent(event);
+    // Coming back to a reader whose document was removed meanwhile says so at once.
+    if (document_ && !removed_) {
+        guard([this] {
+            if (!library_.document(document_id())) {
+                render();
+            }
+        });
     }
 }
 

@@ -82,6 +82,7 @@ Q_SIGNALS:
     void fill_finished();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -120,6 +121,7 @@ private:
     QTextBlockFormat mark_block_;
     std::optional<int> scroll_target_;
     bool scrolling_ = false;
+    bool removed_ = false;  // the document's row went away while the viewer was open
 };
 
 }  // namespace quorel
