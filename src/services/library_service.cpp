@@ -268,6 +268,12 @@ Rows LibraryService::recent_documents(int limit) const {
         QStringLiteral("SELECT id, title, author FROM documents ORDER BY imported_at DESC, id DESC LIMIT ?"), {limit});
 }
 
+Rows LibraryService::document_chunks(qint64 document_id) const {
+    return db_->query(QStringLiteral("SELECT page_number, section_heading, chunk_text, char_start, char_end "
+                                     "FROM document_chunks WHERE document_id = ? ORDER BY chunk_order"),
+                      {document_id});
+}
+
 std::optional<qint64> LibraryService::chunk_document(qint64 chunk_id) const {
     const auto row = db_->one(QStringLiteral("SELECT document_id FROM document_chunks WHERE id = ?"), {chunk_id});
     if (!row) {

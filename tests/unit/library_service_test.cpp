@@ -173,6 +173,22 @@ TEST(LibraryServiceTest, ChunkNumbersRunAcrossPagesAndUnpagedLocationsAreEmpty) 
     EXPECT_EQ(count(library, "search_index"), 2);
 }
 
+TEST(LibraryServiceTest, DocumentChunksAreOneDocumentsInReadingOrder) {
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    const qint64 other = service.import_document(library.write_file("other.txt", "another text")).id;
+    const QString text = repeat('a', 1801) + ' ' + repeat('b', 10);
+    const qint64 id = service.import_document(library.write_file("long.txt", text.toUtf8())).id;
+    const Rows rows = service.document_chunks(id);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].text("chunk_text"), repeat('a', 1800));
+    EXPECT_EQ(rows[1].text("chunk_text"), repeat('a', 1) + ' ' + repeat('b', 10));
+    EXPECT_TRUE(rows[1].is_null("page_number"));
+    EXPECT_EQ(rows[1].integer("char_start"), 1800);
+    EXPECT_EQ(service.document_chunks(other).size(), 1);
+    EXPECT_TRUE(service.document_chunks(999).isEmpty());
+}
+
 TEST(LibraryServiceTest, FlagsSuspectedScans) {
     TempLibrary library;
     const LibraryService service(library.db(), library.paths());

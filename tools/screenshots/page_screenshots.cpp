@@ -3,7 +3,12 @@
 // window manager), each shot of the whole screen written to <folder>/<page>-<theme>.png.
 //
 //   page_screenshots <folder> [page name…]
+//
+// Some names are not pages: "reader" opens the user guide in a reader tab and "Document=<id>" the reader of that
+// document (both reopened in each theme, since a reader keeps the colours it was built with), and
+// "Search=<query>" runs the header's search for <query>.
 #include "ui/main_window.h"
+#include "ui/pages/reader_page.h"
 #include "ui/startup.h"
 #include "ui/workers/starter_content_worker.h"
 
@@ -11,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -52,9 +58,28 @@ int main(int argc, char** argv) {
     for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
         window->set_theme(theme);
         for (const QString& name : names) {
-            window->open_page(name);
-            QTest::qWait(600);
             QString file = name;
+            const bool document = name.startsWith(QLatin1String("Document="));
+            if (name == QLatin1String("reader") || document) {
+                for (int i = window->tabs->count() - 1; i >= 0; --i) {
+                    if (qobject_cast<quorel::ReaderPage*>(window->tabs->widget(i)) != nullptr) {
+                        window->close_tab(i);
+                    }
+                }
+                if (document) {
+                    window->open_document(name.mid(9).toLongLong());
+                    file = QStringLiteral("document-") + name.mid(9);
+                } else {
+                    window->open_user_guide();
+                }
+            } else if (name.startsWith(QLatin1String("Search="))) {
+                window->run_global_search(name.mid(7));
+                file = QStringLiteral("search");
+            } else {
+                window->open_page(name);
+            }
+            // A large document keeps filling in (and laying out) for a while after its first screen.
+            QTest::qWait(document ? 3000 : 600);
             file.replace(QLatin1Char(' '), QLatin1Char('-'));
             const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, file.toLower(), theme);
             if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {

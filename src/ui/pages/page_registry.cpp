@@ -9,7 +9,8 @@
 #include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
-#include "ui/pages/placeholder_reader.h"
+#include "ui/pages/reader/document_viewer.h"
+#include "ui/pages/search/search_page.h"
 #include "ui/pages/study/study_tools_page.h"
 
 namespace quorel {
@@ -49,7 +50,16 @@ QList<PageEntry> build_registry() {
          {},
          [](Services& services, MainWindow&) -> Page* { return new StudyToolsPage(services.database); }},
         {LIBRARY, QStringLiteral("library"), sources, {}, [](Services&, MainWindow&) { return placeholder(LIBRARY); }},
-        {SEARCH, QStringLiteral("search"), sources, {}, [](Services&, MainWindow&) { return placeholder(SEARCH); }},
+        {SEARCH,
+         QStringLiteral("search"),
+         sources,
+         {},
+         [](Services& services, MainWindow& window) {
+             auto* page = new SearchPage(services.search());
+             QObject::connect(page, &SearchPage::open_result, &window, &MainWindow::open_search_result);
+             QObject::connect(&window, &MainWindow::search_requested, page, &SearchPage::run_query);
+             return page;
+         }},
         {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return new LexiconPage(); }},
         {CHURCH_FATHERS,
          QStringLiteral("fathers"),
@@ -135,7 +145,7 @@ QString page_for_entity(const QString& entity_type) {
 }
 
 ReaderPage* create_reader(Services& services, qint64 document_id) {
-    return new PlaceholderReader(services.database, document_id, services.settings);
+    return new DocumentViewer(services.library(), document_id, &services.settings);
 }
 
 }  // namespace quorel

@@ -1,0 +1,218 @@
+// The Search page from a query to its painted results, against the search service's own time for the same
+// query, over the index the search benchmark builds: 100,000 chunks of fixed, real text (the R manuals of
+// r-doc-pdf and the generated starter texts, taken again in further passes until the index is full).
+// QUOREL_BENCH_DB keeps the index in a named file for the next run; QUOREL_BENCH_CHUNKS changes its size.
+#include "config/resources.h"
+#include "database/database.h"
+#include "importers/pdf_importer.h"
+#include "services/chunker.h"
+#include "services/search_service.h"
+#include "ui/pages/search/search_page.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Corpus {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<quorel::Database> db;
+    qint64 chunks = 0;
+};
+
+QString read_text(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+Corpus& corpus() {
+    static Corpus built = [] {
+        Corpus c;
+        const qint64 wanted = qEnvironmentVariableIsSet("QUOREL_BENCH_CHUNKS")
+                                  ? qEnvironmentVariableIntValue("QUOREL_BENCH_CHUNKS")
+                                  : 100000;
+        // QUOREL_BENCH_DB keeps the index in a named file and reuses it on the next run.
+        const QString kept = qEnvironmentVariable("QUOREL_BENCH_DB");
+        QString file = kept;
+        if (kept.isEmpty()) {
+            c.dir = std::make_unique<QTemporaryDir>();
+            file = c.dir->filePath(QStringLiteral("search_page_bench.db"));
+        }
+        c.db = std::make_unique<quorel::Database>(file);
+        c.db->initialize();
+        c.chunks = c.db->one(QStringLiteral("SELECT COUNT(*) AS n FROM search_index"))->integer(QStringLiteral("n"));
+        if (c.chunks >= wanted) {
+            return c;
+        }
+        c.db->execute(QStringLiteral("DELETE FROM search_index"));
+        c.chunks = 0;
+        const auto start = std::chrono::steady_clock::now();
+        c.db->connect([&](quorel::Connection& connection) {
+            quorel::Statement& insert = connection.prepare(
+                QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
+                               "VALUES ('document', ?, ?, '', ?, '', ?)"));
+            auto add = [&](const QString& title, const QString& text, const QString& location) {
+                for (const quorel::TextChunk& chunk : quorel::chunk_text(text)) {
+                    if (c.chunks >= wanted) {
+                        return;
+                    }
+                    insert.bind({++c.chunks, title, chunk.text, location});
+                    insert.run();
+                }
+            };
+            // The fixed inputs, read once, in a fixed order.
+            struct Source {
+                QString title;
+                QString text;
+                QString location;
+            };
+            std::vector<Source> sources;
+            const quorel::PdfImporter pdf;
+            const QStringList manuals = QDir(QStringLiteral("/usr/share/R/doc/manual"))
+                                            .entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+            for (const QString& name : manuals) {
+                if (name == QLatin1String("refman.pdf")) {
+                    continue;  // the same bytes as fullrefman.pdf
+                }
+                const quorel::ImportResult result = pdf.parse(QStringLiteral("/usr/share/R/doc/manual/") + name);
+                for (const quorel::ExtractedPage& page : result.pages) {
+                    sources.push_back({result.title, page.text, QString::number(*page.page_number)});
+                }
+            }
+            const QDir starter(quorel::resources_root() + QStringLiteral("/starter"));
+            for (const QString& name :
+                 starter.entryList({QStringLiteral("*.md"), QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+                sources.push_back({QFileInfo(name).completeBaseName(), read_text(starter.filePath(name)), QString()});
+            }
+            if (sources.empty()) {
+                std::fprintf(stderr, "no corpus: install r-doc-pdf and build the starter resources\n");
+                return;
+            }
+            for (int pass = 1; c.chunks < wanted; ++pass) {
+                const qint64 before = c.chunks;
+                for (const Source& source : sources) {
+                    if (c.chunks >= wanted) {
+                        break;
+                    }
+                    add(pass == 1 ? source.title : QStringLiteral("%1 (%2)").arg(source.title).arg(pass), source.text,
+                        source.location);
+                }
+                if (c.chunks == before) {
+                    break;
+                }
+            }
+        });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "indexed %lld chunks in %.1f s\n", static_cast<long long>(c.chunks), took.count());
+        return c;
+    }();
+    return built;
+}
+
+const char* const QUERIES[] = {"the",          "grace",      "faith and works", "in the beginning",
+                               "holy spirit",  "function",   "matrix",          "regression",
+                               "linear model", "data frame", "missing values",  "bootstrap"};
+
+std::map<std::string, double> service_ms;
+std::map<std::string, double> page_ms;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+double milliseconds(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
+
+// Each iteration times the service's search alone and then the page's run_query (the same search, the rows)
+// with one synchronous paint, back to back, so that both see the same cache and machine load; the figures are
+// the medians. The iteration time is the page's.
+void BM_QueryToPaintedResults(benchmark::State& state, const char* query) {
+    const quorel::SearchService service(*corpus().db);
+    quorel::SearchService search(*corpus().db);
+    quorel::SearchPage page(search);
+    page.resize(1100, 820);
+    page.show();
+    const QString text = QString::fromUtf8(query);
+    service.search(text);  // warm
+    page.run_query(text);
+    page.repaint();
+    std::vector<double> alone;
+    std::vector<double> painted;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(service.search(text));
+        alone.push_back(milliseconds(clock));
+        clock.start();
+        page.run_query(text);
+        page.repaint();
+        painted.push_back(milliseconds(clock));
+        state.SetIterationTime(painted.back() / 1000);
+    }
+    service_ms[query] = median(alone);
+    page_ms[query] = median(painted);
+    state.counters["rows"] = page.results->count();
+    state.counters["service_ms"] = service_ms[query];
+    state.counters["ratio"] = page_ms[query] / service_ms[query];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    quorel::apply_theme(app, QStringLiteral("dark"));
+    corpus();
+    for (const char* query : QUERIES) {
+        benchmark::RegisterBenchmark((std::string("BM_QueryToPaintedResults/") + query).c_str(),
+                                     BM_QueryToPaintedResults, query)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(21);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    double service_total = 0;
+    double page_total = 0;
+    double worst = 0;
+    std::string worst_query;
+    for (const auto& [query, ms] : service_ms) {
+        if (!page_ms.count(query)) {
+            continue;
+        }
+        service_total += ms;
+        page_total += page_ms[query];
+        const double ratio = page_ms[query] / ms;
+        std::printf("%-20s service %7.2f ms  page %7.2f ms  ratio %.2f\n", query.c_str(), ms, page_ms[query], ratio);
+        if (ratio > worst) {
+            worst = ratio;
+            worst_query = query;
+        }
+    }
+    if (service_total > 0) {
+        std::printf(
+            "medians over all queries: service %.1f ms, page %.1f ms, ratio %.2f (target at most 1.30); highest "
+            "single ratio %.2f for \"%s\"\n",
+            service_total, page_total, page_total / service_total, worst, worst_query.c_str());
+    }
+    return 0;
+}

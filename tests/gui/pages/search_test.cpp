@@ -1,0 +1,272 @@
+#include "services/library_service.h"
+#include "services/note_service.h"
+#include "services/search_service.h"
+#include "support/page_fixture.h"
+#include "support/qt_printers.h"
+#include "ui/components/search_field.h"
+#include "ui/main_window.h"
+#include "ui/pages/reader/document_viewer.h"
+#include "ui/pages/search/search_page.h"
+#include "ui/pages/search/search_result_delegate.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quorel;
+using testing::child;
+using testing::PageFixture;
+
+namespace {
+
+// A library in which "grace" is found in one source of each of several kinds.
+struct Sources {
+    explicit Sources(PageFixture& fixture) {
+        document = fixture.services()
+                       .library()
+                       .import_document(fixture.library.write_file(
+                           QStringLiteral("sermon.txt"), "A sermon on grace and faith, with <b>tags</b> quoted."))
+                       .id;
+        note = fixture.services().notes().create(QStringLiteral("Notes on Augustine"),
+                                                 QStringLiteral("Grace abounding, again."));
+        auto index = [&](const char* type, qint64 id, const char* title, const QVariant& author, const char* body,
+                         const QVariant& location) {
+            fixture.db().execute(QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, "
+                                                "body, tags, location) VALUES (?, ?, ?, ?, ?, '', ?)"),
+                                 {QString::fromLatin1(type), id, QString::fromLatin1(title), author,
+                                  QString::fromLatin1(body), location});
+        };
+        index("bible", 501, "John 1:16", QStringLiteral("KJV"), "grace for grace", QStringLiteral("John 1:16"));
+        index("fathers", 7, "On Grace and Free Will", QStringLiteral("Augustine"), "of grace", QString());
+        index("timeline", 9, "", QString(), "the grace controversy", QString());
+    }
+    qint64 document = 0;
+    qint64 note = 0;
+};
+
+QStringList badges(const SearchPage& page) {
+    QStringList out;
+    for (int i = 0; i < page.results->count(); ++i) {
+        out.append(page.results->item(i)->data(SearchResultDelegate::BadgeRole).toString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QListWidgetItem* item_of(const SearchPage& page, const QString& entity_type) {
+    for (int i = 0; i < page.results->count(); ++i) {
+        if (page.results->item(i)->data(SearchResultDelegate::EntityTypeRole).toString() == entity_type) {
+            return page.results->item(i);
+        }
+    }
+    return nullptr;
+}
+
+qint64 history_rows(PageFixture& fixture) {
+    return fixture.db().one(QStringLiteral("SELECT COUNT(*) AS n FROM search_history"))->integer(QStringLiteral("n"));
+}
+
+}  // namespace
+
+class SearchPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { apply_theme(*qApp, QStringLiteral("dark")); }
+
+    void chips_narrow_results_data() {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("everything") << "Everything"
+                                    << QStringList{"Document", "Father", "Note", "Scripture", "Timeline"};
+        QTest::newRow("documents") << "Documents" << QStringList{"Document"};
+        QTest::newRow("notes") << "Notes" << QStringList{"Note"};
+        QTest::newRow("bible") << "Bible" << QStringList{"Scripture"};
+        QTest::newRow("fathers") << "Fathers" << QStringList{"Father"};
+        QTest::newRow("councils, none") << "Councils" << QStringList{};
+    }
+
+    void chips_narrow_results() {
+        QFETCH(QString, chip);
+        QFETCH(QStringList, expected);
+        PageFixture fixture;
+        Sources sources(fixture);
+        SearchPage page(fixture.services().search());
+        page.run_query(QStringLiteral("grace"));
+        QCOMPARE(page.results->count(), 5);
+        QPushButton* button = page.chip(chip);
+        QVERIFY(button != nullptr);
+        button->click();
+        QVERIFY(button->isChecked());
+        QCOMPARE(badges(page), expected);
+        const QString summary =
+            expected.isEmpty()
+                ? QStringLiteral("No indexed source matches \u201cgrace\u201d. Try fewer or broader terms.")
+                : QStringLiteral("%1 result(s) for \u201cgrace\u201d.").arg(expected.size());
+        QCOMPARE(page.summary->text(), summary);
+    }
+
+    void a_scope_change_searches_only_with_a_query() {
+        PageFixture fixture;
+        Sources sources(fixture);
+        SearchPage page(fixture.services().search());
+        QCOMPARE(page.summary->text(), QStringLiteral("Enter a query to search every indexed source."));
+        page.chip(QStringLiteral("Notes"))->click();
+        QCOMPARE(page.scope(), std::optional<QString>(QStringLiteral("note")));
+        QCOMPARE(history_rows(fixture), 0);
+        page.query_field->setText(QStringLiteral("   "));
+        QTest::keyClick(page.query_field, Qt::Key_Return);
+        QCOMPARE(history_rows(fixture), 0);
+        QCOMPARE(page.summary->text(), QStringLiteral("Enter a query to search every indexed source."));
+
+        page.query_field->setText(QStringLiteral("grace"));
+        page.chip(QStringLiteral("Everything"))->click();
+        QCOMPARE(page.scope(), std::nullopt);
+        QCOMPARE(page.results->count(), 5);
+        QCOMPARE(history_rows(fixture), 1);
+        // Opening the page again keeps the results without searching.
+        page.refresh();
+        QCOMPARE(page.results->count(), 5);
+        QCOMPARE(history_rows(fixture), 1);
+    }
+
+    void a_query_fts5_cannot_parse_shows_the_error() {
+        PageFixture fixture;
+        Sources sources(fixture);
+        SearchPage page(fixture.services().search());
+        QSignalSpy notes(&page, &Page::notify);
+        page.run_query(QStringLiteral("grace"));
+        QVERIFY(page.results->count() > 0);
+        page.run_query(QStringLiteral("\"grace"));
+        QCOMPARE(page.results->count(), 0);
+        QCOMPARE(notes.size(), 1);
+        const QString toast = notes.at(0).at(0).toString();
+        QVERIFY2(toast.startsWith(QStringLiteral("Search query error: ")), qPrintable(toast));
+        QCOMPARE(notes.at(0).at(1).toString(), QStringLiteral("danger"));
+        QCOMPARE(page.summary->text(), toast.mid(QStringLiteral("Search query error: ").size()));
+        QCOMPARE(history_rows(fixture), 1);
+        // The page stays usable.
+        page.run_query(QStringLiteral("faith"));
+        QCOMPARE(page.results->count(), 1);
+    }
+
+    void rows_show_kind_author_location_and_excerpt() {
+        PageFixture fixture;
+        Sources sources(fixture);
+        SearchPage page(fixture.services().search());
+        page.resize(900, 600);
+        page.run_query(QStringLiteral("grace"));
+        QListWidgetItem* bible = item_of(page, QStringLiteral("bible"));
+        QVERIFY(bible != nullptr);
+        QCOMPARE(bible->data(SearchResultDelegate::MetaRole).toString(), QStringLiteral("KJV \u00b7 John 1:16"));
+        QCOMPARE(bible->data(SearchResultDelegate::ToneRole).toString(), QStringLiteral("warning"));
+        QCOMPARE(bible->toolTip(), QStringLiteral("grace for grace"));
+        QListWidgetItem* note = item_of(page, QStringLiteral("note"));
+        QVERIFY(note->data(SearchResultDelegate::MetaRole).toString().isEmpty());
+        QCOMPARE(item_of(page, QStringLiteral("timeline"))->data(SearchResultDelegate::TitleRole).toString(),
+                 QStringLiteral("Untitled"));
+        QListWidgetItem* document = item_of(page, QStringLiteral("document"));
+        const QList<ExcerptRun> runs = excerpt_runs(document->data(SearchResultDelegate::SnippetRole).toString());
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs.at(1).text, QStringLiteral("grace"));
+        QVERIFY(runs.at(1).marked);
+        // Markup in a document is text, not markup.
+        QVERIFY(runs.at(2).text.contains(QStringLiteral("<b>tags</b>")));
+        QVERIFY(!page.grab().isNull());  // the delegate paints every kind of row
+    }
+
+    void excerpt_runs_cut_only_at_marker_pairs_data() {
+        QTest::addColumn<QString>("snippet");
+        QTest::addColumn<QStringList>("runs");  // marked runs in brackets
+        QTest::newRow("plain") << "no match here" << QStringList{"no match here"};
+        QTest::newRow("two marks") << "<mark>a</mark> and <mark>b</mark>" << QStringList{"[a]", " and ", "[b]"};
+        QTest::newRow("unpaired opening") << "x <mark>y" << QStringList{"x <mark>y"};
+        QTest::newRow("other tags") << "<i>x</i> <mark>y</mark>" << QStringList{"<i>x</i> ", "[y]"};
+    }
+
+    void excerpt_runs_cut_only_at_marker_pairs() {
+        QFETCH(QString, snippet);
+        QFETCH(QStringList, runs);
+        QStringList got;
+        for (const ExcerptRun& run : excerpt_runs(snippet)) {
+            got.append(run.marked ? QStringLiteral("[%1]").arg(run.text) : run.text);
+        }
+        QCOMPARE(got, runs);
+    }
+
+    void kind_badges_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("bible") << "bible"
+                               << "Scripture"
+                               << "warning";
+        QTest::newRow("map") << "map"
+                             << "Place"
+                             << "neutral";
+        QTest::newRow("fathers") << "fathers"
+                                 << "Father"
+                                 << "info";
+        QTest::newRow("course") << "course"
+                                << "Course"
+                                << "success";
+        QTest::newRow("unknown") << "study guide"
+                                 << "Study Guide"
+                                 << "neutral";
+    }
+
+    void kind_badges() {
+        QFETCH(QString, type);
+        QFETCH(QString, badge);
+        QFETCH(QString, tone);
+        QCOMPARE(SearchPage::kind_of(type).badge, badge);
+        QCOMPARE(SearchPage::kind_of(type).tone, tone);
+    }
+
+    void a_hit_opens_its_reader_or_page_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("page");  // empty: the document's reader
+        QTest::newRow("document") << "document" << QString();
+        QTest::newRow("note") << "note"
+                              << "Notes";
+        QTest::newRow("fathers") << "fathers"
+                                 << "Church Fathers";
+        QTest::newRow("bible") << "bible"
+                               << "Bible";
+    }
+
+    void a_hit_opens_its_reader_or_page() {
+        QFETCH(QString, type);
+        QFETCH(QString, page);
+        PageFixture fixture;
+        Sources sources(fixture);
+        MainWindow window(fixture.services());
+        // The header's search lands on the Search page.
+        window.run_global_search(QStringLiteral("grace"));
+        auto* search = qobject_cast<SearchPage*>(window.tabs->currentWidget());
+        QVERIFY(search != nullptr);
+        QCOMPARE(search->query_field->text(), QStringLiteral("grace"));
+        QListWidgetItem* item = item_of(*search, type);
+        QVERIFY(item != nullptr);
+        search->results->setCurrentItem(item);
+        QTest::keyClick(search->results, Qt::Key_Return);
+        if (page.isEmpty()) {
+            auto* viewer = qobject_cast<DocumentViewer*>(window.tabs->currentWidget());
+            QVERIFY(viewer != nullptr);
+            QCOMPARE(viewer->document_id(), sources.document);
+        } else {
+            QCOMPARE(window.tabs->currentWidget(), window.page(page));
+        }
+    }
+};
+
+QTEST_MAIN(SearchPageTest)
+#include "search_test.moc"
