@@ -56,6 +56,9 @@ public:
     // ImportCancelled.
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
                                      const QString& collection = {}, const std::function<bool()>& cancelled = {}) const;
+    // Every regular file under `folder` (at any depth) whose lower-cased extension is supported, sorted by path.
+    // Fails with InvalidInput "Folder not found: {path}" when it is not a folder.
+    QStringList supported_files(const QString& folder) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.

@@ -362,6 +362,21 @@ TEST(LibraryServiceTest, FolderImportCollectsResultsAndErrorLines) {
               "Folder not found: " + library.path("no such folder"));
 }
 
+TEST(LibraryServiceTest, SupportedFilesWalksEveryDepthByExtensionCaseBlind) {
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    library.write_file("tree/b.PDF", "x");
+    library.write_file("tree/a/deep/er/c.markdown", "x");
+    library.write_file("tree/a/notes.odt", "x");
+    library.write_file("tree/.hidden.txt", "x");
+    QDir().mkpath(library.path("tree/empty.txt"));  // a folder with a supported name is no file
+    EXPECT_EQ(service.supported_files(library.path("tree")),
+              (QStringList{library.path("tree/.hidden.txt"), library.path("tree/a/deep/er/c.markdown"),
+                           library.path("tree/b.PDF")}));
+    EXPECT_EQ(failure_of([&] { service.supported_files(library.path("tree/b.PDF")); }),
+              "Folder not found: " + library.path("tree/b.PDF"));
+}
+
 TEST(LibraryServiceTest, ListsAndFiltersWithLike) {
     TempLibrary library;
     const LibraryService service(library.db(), library.paths());
