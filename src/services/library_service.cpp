@@ -228,6 +228,13 @@ Rows LibraryService::list_documents(const QString& query) const {
                       {pattern, pattern, pattern});
 }
 
+Rows LibraryService::document_summaries() const {
+    return db_->query(
+        QStringLiteral("SELECT id, title, author, tags, document_type, collection_name, reading_status, "
+                       "source_path, missing, ocr_suspected FROM documents "
+                       "ORDER BY imported_at DESC, id DESC"));
+}
+
 void LibraryService::remove(qint64 document_id, bool delete_managed_copy) const {
     const auto document =
         db_->one(QStringLiteral("SELECT id, source_path, managed FROM documents WHERE id = ?"), {document_id});

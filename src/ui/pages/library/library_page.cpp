@@ -2,6 +2,7 @@
 
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
+#include "services/like_match.h"
 #include "ui/components/card.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
@@ -105,12 +106,12 @@ void LibraryPage::build() {
                                   {import_files, import_folder}));
 
     filter_ = new SearchField(QStringLiteral("Filter by title, author, tag, topic, or access type\u2026"));
-    connect(filter_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(filter_, &QLineEdit::textChanged, this, [this] { guard([this] { fill(); }); });
     scope_ = new QComboBox;
     scope_->setObjectName(QStringLiteral("LibraryScope"));
     scope_->addItems(SCOPES);
     scope_->setMinimumWidth(160);
-    connect(scope_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(scope_, &QComboBox::currentIndexChanged, this, [this] { guard([this] { fill(); }); });
     QPushButton* open = action_button(QStringLiteral("Open"), QStringLiteral("eye"), [this] { open_selected(); });
     open->setObjectName(QStringLiteral("LibraryOpen"));
     QPushButton* source =
@@ -186,8 +187,12 @@ bool LibraryPage::new_action() {
 }
 
 void LibraryPage::refresh() {
-    if (!guard([this] { fill(); })) {
+    if (!guard([this] {
+            reload();
+            fill();
+        })) {
         // A broken library shows the empty state rather than stale rows.
+        documents_.clear();
         model_->set_entries({});
         table_->hide();
         detail_card_->hide();
@@ -195,9 +200,29 @@ void LibraryPage::refresh() {
     }
 }
 
+void LibraryPage::reload() {
+    const Rows summaries = library_.document_summaries();
+    QList<CachedDocument> documents;
+    documents.reserve(summaries.size());
+    for (const Row& row : summaries) {
+        documents.append({row, like_fold(row.text(QStringLiteral("title"))),
+                          like_fold(row.text(QStringLiteral("author"))), like_fold(row.text(QStringLiteral("tags")))});
+    }
+    documents_ = std::move(documents);
+}
+
 void LibraryPage::fill() {
+    // The same documents list_documents(query) gives, without reading them again.
     const QString query = filter_->text();
-    const Rows documents = library_.list_documents(query);
+    const QString pattern = like_fold(query);
+    QList<const Row*> documents;
+    documents.reserve(documents_.size());
+    for (const CachedDocument& document : documents_) {
+        if (query.isEmpty() || like_contains(document.title, pattern) || like_contains(document.author, pattern) ||
+            like_contains(document.tags, pattern)) {
+            documents.append(&document.row);
+        }
+    }
     const Rows catalog = curriculum_.catalog(query);
 
     QHash<qint64, const Row*> reading_of_document;
@@ -222,7 +247,8 @@ void LibraryPage::fill() {
     qint64 shown_editions = 0;
     qint64 with_audio = 0;
     if (with_documents) {
-        for (const Row& document : documents) {
+        for (const Row* summary : documents) {
+            const Row& document = *summary;
             const Row* reading = reading_of_document.value(document.integer(QStringLiteral("id")), nullptr);
             const bool has_audio = reading != nullptr && reading->integer(QStringLiteral("audio_count")) > 0;
             const bool missing = document.truth(QStringLiteral("missing"));

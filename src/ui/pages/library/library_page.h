@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/row.h"
 #include "ui/pages/library/library_table_model.h"
 #include "ui/pages/page.h"
 
@@ -79,7 +80,16 @@ private:
         QStringList failures;          // "name: message"
     };
 
+    // A document as the table needs it, with the fields the filter reads already folded.
+    struct CachedDocument {
+        Row row;  // a document_summaries row
+        QString title;
+        QString author;
+        QString tags;
+    };
+
     void build();
+    void reload();
     void fill();
     void show_detail();
     std::optional<LibraryTarget> selected_target() const;
@@ -92,6 +102,8 @@ private:
 
     LibraryService& library_;
     CurriculumService& curriculum_;
+    // Every document as of the last refresh: a filter keystroke filters these instead of reading them again.
+    QList<CachedDocument> documents_;
 
     LibraryTableModel* model_ = nullptr;
     SearchField* filter_ = nullptr;
