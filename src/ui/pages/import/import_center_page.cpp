@@ -101,7 +101,8 @@ void ImportCenterPage::build() {
                             QStringLiteral("Add files or a folder, or drop documents anywhere on this page. PDF, "
                                            "DOCX, EPUB, HTML, Markdown, and plain text are supported."),
                             Action{QStringLiteral("Add files"), [this] { add_files(); }});
-    layout->addWidget(empty_, 1);
+    // Kept at its own height below the options: stretched, the card spreads its few lines over the whole pane.
+    layout->addWidget(empty_, 1, Qt::AlignTop);
 
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("ImportProgress"));

@@ -151,7 +151,8 @@ void LibraryPage::build() {
                                            "file to start building your library."),
                             Action{QStringLiteral("Import files"), [this] { choose_files(); }});
     empty_->hide();
-    layout->addWidget(empty_);
+    layout->addWidget(empty_, 0, Qt::AlignTop);
+    layout->addStretch(0);  // takes the room only while the table and the detail are hidden
 
     detail_card_ = new Card;
     detail_ = new QTextBrowser;
