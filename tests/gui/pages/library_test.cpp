@@ -49,6 +49,7 @@ struct LibraryWorld {
         incarnation = add_reading("athanasius-incarnation", "Athanasius", "On the Incarnation");
         add_recording(incarnation, "On the Incarnation, read", "https://librivox.org/incarnation/");
         lectures = add_reading("cyril-lectures", "Cyril of Jerusalem", "Catechetical Lectures");
+        page.show();
         DesktopOpener::set_handler([this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -295,6 +296,18 @@ private Q_SLOTS:
 
         QVERIFY(world.page.emit_context());
         QCOMPARE(last_payload(context).title.toString(), QStringLiteral("Institutes <1536>"));
+    }
+
+    void a_page_in_the_background_leaves_the_context_panel_alone() {
+        LibraryWorld world;
+        world.page.hide();
+        QSignalSpy context(&world.page, &Page::context_changed);
+        world.page.refresh();
+        world.select(QStringLiteral("Confessions"));
+        QVERIFY(context.isEmpty());
+        QVERIFY(world.page.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("Confessions")));
+        QVERIFY(world.page.emit_context());
+        QCOMPARE(last_payload(context).title.toString(), QStringLiteral("Confessions"));
     }
 
     void edition_detail_and_context() {

@@ -339,11 +339,11 @@ std::optional<LibraryTarget> LibraryPage::selected_target() const {
 }
 
 bool LibraryPage::emit_context() {
-    guard([this] { show_detail(); });
+    guard([this] { show_detail(true); });
     return true;
 }
 
-void LibraryPage::show_detail() {
+void LibraryPage::show_detail(bool announce) {
     const std::optional<LibraryTarget> target = selected_target();
     QString html;
     ContextPayload payload;
@@ -352,7 +352,11 @@ void LibraryPage::show_detail() {
                                                                 : edition_detail(*target, html);
     }
     detail_->setHtml(html.isEmpty() ? QString() : rich_text(html));
-    Q_EMIT context_changed(payload);
+    // A refresh in the background (after an import elsewhere, a theme switch) must not take over the context
+    // panel of the page in front; the window asks for this page's context when it comes to the front.
+    if (announce || isVisible()) {
+        Q_EMIT context_changed(payload);
+    }
 }
 
 ContextPayload LibraryPage::document_detail(const LibraryTarget& target, QString& html) {

@@ -91,7 +91,7 @@ private:
     void build();
     void reload();
     void fill();
-    void show_detail();
+    void show_detail(bool announce = false);
     std::optional<LibraryTarget> selected_target() const;
     ContextPayload document_detail(const LibraryTarget& target, QString& html);
     ContextPayload edition_detail(const LibraryTarget& target, QString& html);
