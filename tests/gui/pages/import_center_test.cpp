@@ -93,6 +93,7 @@ void drop(QWidget* target, const QStringList& paths) {
         urls.append(QUrl::fromLocalFile(path));
     }
     data.setUrls(urls);
+    data.setText(paths.join(QLatin1Char('\n')));  // file managers offer the paths as text too
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
@@ -156,7 +157,9 @@ private Q_SLOTS:
             }
         }
         if (!dropped.isEmpty()) {
-            drop(world.page.get(), dropped);
+            // Dropped on a batch field: queued like any drop on the page, not pasted in as text.
+            drop(child<QLineEdit>(world.page.get(), QStringLiteral("ImportTags")), dropped);
+            QVERIFY(child<QLineEdit>(world.page.get(), QStringLiteral("ImportTags"))->text().isEmpty());
         } else {
             world.page->queue_paths(paths);
         }

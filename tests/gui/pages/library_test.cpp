@@ -121,6 +121,7 @@ void drop(QWidget* target, const QStringList& paths) {
         urls.append(QUrl::fromLocalFile(path));
     }
     data.setUrls(urls);
+    data.setText(paths.join(QLatin1Char('\n')));  // file managers offer the paths as text too
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
@@ -447,7 +448,9 @@ private Q_SLOTS:
                                 library.write_file("drop/Sermon two.md", "# The second sermon"),
                                 library.write_file("drop/copy.txt", "Late have I loved thee.")};
         QSignalSpy notes(&world.page, &Page::notify);
-        drop(&world.page, files);
+        // Dropped on the filter field: the drop reaches the page and pastes no text into the filter.
+        drop(world.page.findChild<SearchField*>(), files);
+        QVERIFY(world.page.findChild<SearchField*>()->text().isEmpty());
         QVERIFY(world.page.import_running());
         QVERIFY(child<QWidget>(&world.page, QStringLiteral("LibraryImportProgress"))->isVisibleTo(&world.page));
         QCOMPARE(child<QProgressBar>(&world.page, QStringLiteral("LibraryProgressBar"))->maximum(), 3);

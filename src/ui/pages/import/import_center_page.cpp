@@ -82,6 +82,9 @@ void ImportCenterPage::build() {
     collection_ = new QLineEdit;
     collection_->setObjectName(QStringLiteral("ImportCollection"));
     collection_->setPlaceholderText(QStringLiteral("Collection name"));
+    // Files dropped on the fields are queued like any drop on the page, not pasted in as text.
+    tags_->setAcceptDrops(false);
+    collection_->setAcceptDrops(false);
     QHBoxLayout* option_row = h_layout({managed_, tags_, collection_}, 8);
     option_row->setStretch(1, 1);
     option_row->setStretch(2, 1);

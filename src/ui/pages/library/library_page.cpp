@@ -106,6 +106,7 @@ void LibraryPage::build() {
                                   {import_files, import_folder}));
 
     filter_ = new SearchField(QStringLiteral("Filter by title, author, tag, topic, or access type\u2026"));
+    filter_->setAcceptDrops(false);
     connect(filter_, &QLineEdit::textChanged, this, [this] { guard([this] { fill(); }); });
     scope_ = new QComboBox;
     scope_->setObjectName(QStringLiteral("LibraryScope"));
@@ -159,6 +160,9 @@ void LibraryPage::build() {
     detail_->setObjectName(QStringLiteral("Flat"));
     detail_->setMinimumHeight(150);
     detail_->setOpenLinks(false);
+    // Files dropped anywhere on the page are imports, never text.
+    detail_->setAcceptDrops(false);
+    detail_->viewport()->setAcceptDrops(false);
     connect(detail_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { DesktopOpener::open(url); });
     detail_card_->add(detail_, 1);
     layout->addWidget(detail_card_, 2);
