@@ -386,6 +386,21 @@ private Q_SLOTS:
         QVERIFY(world.fixture.services().curriculum().catalog().isEmpty());
     }
 
+    void a_broken_queue_shows_the_empty_state_and_a_toast() {
+        ImportWorld world;
+        world.page->queue_paths({world.file("a.txt", "A.")});
+        world.fixture.db().execute(QStringLiteral("DROP TABLE import_jobs"));
+        QSignalSpy notes(world.page.get(), &Page::notify);
+        world.page->refresh();
+        world.button(QStringLiteral("Start queued imports"))->click();
+        QVERIFY(!notes.isEmpty());
+        for (const QList<QVariant>& note : notes) {
+            QCOMPARE(note[1].toString(), QStringLiteral("danger"));
+        }
+        QVERIFY(world.page->findChild<EmptyState*>()->isVisibleTo(world.page.get()));
+        QVERIFY(!world.page->running());
+    }
+
     void without_a_pack_service_the_pack_controls_do_nothing() {
         PageFixture fixture;
         ImportCenterPage page(fixture.services().import_jobs(), fixture.services().library(), nullptr);

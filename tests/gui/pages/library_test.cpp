@@ -260,6 +260,18 @@ private Q_SLOTS:
         QCOMPARE(world.titles().size(), 5);
     }
 
+    void a_broken_library_shows_the_empty_state_and_a_toast() {
+        LibraryWorld world;
+        world.page.refresh();
+        world.fixture.db().execute(QStringLiteral("ALTER TABLE documents RENAME TO documents_gone"));
+        QSignalSpy notes(&world.page, &Page::notify);
+        world.page.refresh();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0][1].toString(), QStringLiteral("danger"));
+        QVERIFY(world.page.findChild<EmptyState*>()->isVisibleTo(&world.page));
+        QCOMPARE(world.page.model()->rowCount(), 0);
+    }
+
     void document_detail_and_context() {
         LibraryWorld world;
         world.page.refresh();
