@@ -210,8 +210,27 @@ void LibraryPage::reload() {
     QList<CachedDocument> documents;
     documents.reserve(summaries.size());
     for (const Row& row : summaries) {
-        documents.append({row, like_fold(row.text(QStringLiteral("title"))),
-                          like_fold(row.text(QStringLiteral("author"))), like_fold(row.text(QStringLiteral("tags")))});
+        CachedDocument document;
+        document.missing = row.truth(QStringLiteral("missing"));
+        document.ocr = row.truth(QStringLiteral("ocr_suspected"));
+        LibraryEntry& entry = document.entry;
+        entry.target.kind = LibraryTarget::Kind::Document;
+        entry.target.id = row.integer(QStringLiteral("id"));
+        QString access = QStringLiteral("Missing file");
+        if (!document.missing) {
+            access = document.ocr ? QStringLiteral("OCR suggested")
+                                  : or_default(row.text(QStringLiteral("reading_status")), QStringLiteral("Unread"));
+        }
+        entry.cells = {row.text(QStringLiteral("title")),
+                       row.text(QStringLiteral("author")),
+                       row.text(QStringLiteral("document_type")),
+                       row.text(QStringLiteral("collection_name")),
+                       access,
+                       row.text(QStringLiteral("source_path"))};
+        document.title = like_fold(entry.cells[LibraryTableModel::TITLE]);
+        document.author = like_fold(entry.cells[LibraryTableModel::AUTHOR]);
+        document.tags = like_fold(row.text(QStringLiteral("tags")));
+        documents.append(std::move(document));
     }
     documents_ = std::move(documents);
 }
@@ -220,12 +239,12 @@ void LibraryPage::fill() {
     // The same documents list_documents(query) gives, without reading them again.
     const QString query = filter_->text();
     const QString pattern = like_fold(query);
-    QList<const Row*> documents;
+    QList<const CachedDocument*> documents;
     documents.reserve(documents_.size());
     for (const CachedDocument& document : documents_) {
         if (query.isEmpty() || like_contains(document.title, pattern) || like_contains(document.author, pattern) ||
             like_contains(document.tags, pattern)) {
-            documents.append(&document.row);
+            documents.append(&document);
         }
     }
     const Rows catalog = curriculum_.catalog(query);
@@ -252,37 +271,20 @@ void LibraryPage::fill() {
     qint64 shown_editions = 0;
     qint64 with_audio = 0;
     if (with_documents) {
-        for (const Row* summary : documents) {
-            const Row& document = *summary;
-            const Row* reading = reading_of_document.value(document.integer(QStringLiteral("id")), nullptr);
+        for (const CachedDocument* document : documents) {
+            const Row* reading = reading_of_document.value(document->entry.target.id, nullptr);
             const bool has_audio = reading != nullptr && reading->integer(QStringLiteral("audio_count")) > 0;
-            const bool missing = document.truth(QStringLiteral("missing"));
-            const bool ocr = document.truth(QStringLiteral("ocr_suspected"));
-            if ((audio_only && !has_audio) || (attention_only && !missing && !ocr)) {
+            if ((audio_only && !has_audio) || (attention_only && !document->missing && !document->ocr)) {
                 continue;
             }
-            LibraryEntry entry;
-            entry.target.kind = LibraryTarget::Kind::Document;
-            entry.target.id = document.integer(QStringLiteral("id"));
+            LibraryEntry entry = document->entry;
             if (reading != nullptr) {
                 entry.target.reading_id = reading->integer(QStringLiteral("id"));
                 entry.target.audio_url = reading->text(QStringLiteral("audio_url"));
             }
-            QString access = QStringLiteral("Missing file");
-            if (!missing) {
-                access = ocr ? QStringLiteral("OCR suggested")
-                             : or_default(document.text(QStringLiteral("reading_status")), QStringLiteral("Unread"));
-            }
-            QString type = document.text(QStringLiteral("document_type"));
             if (has_audio) {
-                type += QStringLiteral(" + audio");
+                entry.cells[LibraryTableModel::TYPE] += QStringLiteral(" + audio");
             }
-            entry.cells = {document.text(QStringLiteral("title")),
-                           document.text(QStringLiteral("author")),
-                           type,
-                           document.text(QStringLiteral("collection_name")),
-                           access,
-                           document.text(QStringLiteral("source_path"))};
             entries.append(std::move(entry));
             ++shown_documents;
             with_audio += has_audio ? 1 : 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/row.h"
 #include "ui/pages/library/library_table_model.h"
 #include "ui/pages/page.h"
 
@@ -80,9 +79,12 @@ private:
         QStringList failures;          // "name: message"
     };
 
-    // A document as the table needs it, with the fields the filter reads already folded.
+    // A document's row as the table shows it (before the catalogue adds its recordings), with the fields the
+    // filter reads already folded.
     struct CachedDocument {
-        Row row;  // a document_summaries row
+        LibraryEntry entry;
+        bool missing = false;
+        bool ocr = false;
         QString title;
         QString author;
         QString tags;
