@@ -182,7 +182,7 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
     }
 }
 
-FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
+QStringList LibraryService::supported_files(const QString& folder) const {
     const QFileInfo info(folder);
     if (!info.isDir()) {
         throw InvalidInput(QStringLiteral("Folder not found: %1").arg(QDir::cleanPath(info.absoluteFilePath())));
@@ -201,6 +201,11 @@ FolderImportResult LibraryService::import_folder(const QString& folder, bool cop
     }
     // A stable order, whatever the file system's.
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
+    const QStringList files = supported_files(folder);
 
     FolderImportResult outcome;
     for (const QString& path : files) {
@@ -221,6 +226,13 @@ Rows LibraryService::list_documents(const QString& query) const {
     return db_->query(QStringLiteral("SELECT * FROM documents WHERE title LIKE ? OR author LIKE ? OR tags LIKE ? "
                                      "ORDER BY imported_at DESC, id DESC"),
                       {pattern, pattern, pattern});
+}
+
+Rows LibraryService::document_summaries() const {
+    return db_->query(
+        QStringLiteral("SELECT id, title, author, tags, document_type, collection_name, reading_status, "
+                       "source_path, missing, ocr_suspected FROM documents "
+                       "ORDER BY imported_at DESC, id DESC"));
 }
 
 void LibraryService::remove(qint64 document_id, bool delete_managed_copy) const {

@@ -56,10 +56,17 @@ public:
     // ImportCancelled.
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
                                      const QString& collection = {}, const std::function<bool()>& cancelled = {}) const;
+    // Every regular file under `folder` (at any depth) whose lower-cased extension is supported, sorted by path.
+    // Fails with InvalidInput "Folder not found: {path}" when it is not a folder.
+    QStringList supported_files(const QString& folder) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.
     Rows list_documents(const QString& query = {}) const;
+    // For every document, in list_documents order, only the columns a catalogue table shows: id, title, author,
+    // tags, document_type, collection_name, reading_status, source_path, missing, ocr_suspected. Filter them in
+    // memory with like_fold/like_contains over title, author and tags to get list_documents(query).
+    Rows document_summaries() const;
     // Removes the document, its chunks and index rows; unknown ids are ignored. The managed copy is deleted only
     // when asked, when the document is managed and the file lies in the managed-library folder.
     void remove(qint64 document_id, bool delete_managed_copy = false) const;

@@ -2,6 +2,7 @@
 
 #include "config/errors.h"
 #include "database/database_error.h"
+#include "services/like_match.h"
 #include "support/failure_of.h"
 #include "support/qt_printers.h"
 #include "temp_library.h"
@@ -376,6 +377,49 @@ TEST(LibraryServiceTest, FolderImportCollectsResultsAndErrorLines) {
 
     EXPECT_EQ(failure_of([&] { service.import_folder(library.path("no such folder")); }),
               "Folder not found: " + library.path("no such folder"));
+}
+
+TEST(LibraryServiceTest, SupportedFilesWalksEveryDepthByExtensionCaseBlind) {
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    library.write_file("tree/b.PDF", "x");
+    library.write_file("tree/a/deep/er/c.markdown", "x");
+    library.write_file("tree/a/notes.odt", "x");
+    library.write_file("tree/.hidden.txt", "x");
+    QDir().mkpath(library.path("tree/empty.txt"));  // a folder with a supported name is no file
+    EXPECT_EQ(service.supported_files(library.path("tree")),
+              (QStringList{library.path("tree/.hidden.txt"), library.path("tree/a/deep/er/c.markdown"),
+                           library.path("tree/b.PDF")}));
+    EXPECT_EQ(failure_of([&] { service.supported_files(library.path("tree/b.PDF")); }),
+              "Folder not found: " + library.path("tree/b.PDF"));
+}
+
+TEST(LibraryServiceTest, SummariesFilteredInMemoryMatchTheListing) {
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    service.import_document(library.write_file("Confessions.txt", "one"), false, "patristics");
+    service.import_document(library.write_file("Institutes.txt", "two"), false, "reformation, 100%");
+    service.import_document(library.write_file("Stromata.txt", "three"));
+    library.db().execute("UPDATE documents SET author = 'Clement' WHERE title = 'Stromata'");
+    for (const char* query : {"", "CONF", "ment", "re_orm", "100%", "%", "o%a", "zzz"}) {
+        QList<qint64> listed;
+        for (const Row& row : service.list_documents(QString::fromUtf8(query))) {
+            listed.append(row.integer("id"));
+        }
+        QList<qint64> filtered;
+        const QString pattern = like_fold(QString::fromUtf8(query));
+        for (const Row& row : service.document_summaries()) {
+            if (pattern.isEmpty() || like_contains(like_fold(row.text("title")), pattern) ||
+                like_contains(like_fold(row.text("author")), pattern) ||
+                like_contains(like_fold(row.text("tags")), pattern)) {
+                filtered.append(row.integer("id"));
+            }
+        }
+        EXPECT_EQ(filtered, listed) << query;
+    }
+    EXPECT_EQ(service.document_summaries().value(0).columns(),
+              (QStringList{"id", "title", "author", "tags", "document_type", "collection_name", "reading_status",
+                           "source_path", "missing", "ocr_suspected"}));
 }
 
 TEST(LibraryServiceTest, ListsAndFiltersWithLike) {

@@ -6,7 +6,9 @@
 #include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
+#include "ui/pages/import/import_center_page.h"
 #include "ui/pages/lexicon/lexicon_page.h"
+#include "ui/pages/library/library_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/reader/document_viewer.h"
@@ -49,7 +51,13 @@ QList<PageEntry> build_registry() {
          study,
          {},
          [](Services& services, MainWindow&) -> Page* { return new StudyToolsPage(services.database); }},
-        {LIBRARY, QStringLiteral("library"), sources, {}, [](Services&, MainWindow&) { return placeholder(LIBRARY); }},
+        {LIBRARY,
+         QStringLiteral("library"),
+         sources,
+         {},
+         [](Services& services, MainWindow&) -> Page* {
+             return new LibraryPage(services.library(), services.curriculum());
+         }},
         {SEARCH,
          QStringLiteral("search"),
          sources,
@@ -110,7 +118,14 @@ QList<PageEntry> build_registry() {
          QStringLiteral("import"),
          workshop,
          {},
-         [](Services&, MainWindow&) { return placeholder(IMPORT_CENTER); }},
+         [](Services& services, MainWindow& window) -> Page* {
+             auto* page = new ImportCenterPage(services.import_jobs(), services.library(), &services.content_packs());
+             QObject::connect(page, &ImportCenterPage::library_changed, &window, [&window] {
+                 window.refresh_page(page_names::LIBRARY);
+                 window.refresh_page(page_names::COURSES);
+             });
+             return page;
+         }},
         {SETTINGS,
          QStringLiteral("settings"),
          workshop,

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/pages/page.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace quorel {
+
+class ContentPackService;
+class EmptyState;
+class ImportJobService;
+class ImportWorker;
+class LibraryService;
+
+// The background route into the library: a persistent queue of files (import_jobs), runs on an import worker
+// with batch options, cancel and retry, and the installation and removal of content packs.
+class ImportCenterPage : public Page {
+    Q_OBJECT
+
+public:
+    static inline const QString FILE_FILTER =
+        QStringLiteral("Documents (*.pdf *.docx *.txt *.md *.markdown *.html *.htm *.epub)");
+    static inline const QString PACK_FILTER = QStringLiteral("Content packs (*.json)");
+    static inline const QString QUEUED = QStringLiteral("Queued");
+    static inline const QString IMPORTING = QStringLiteral("Importing");
+    static inline const QString IMPORTED = QStringLiteral("Imported");
+    static inline const QString FAILED = QStringLiteral("Failed");
+    static inline const QString CANCELLED = QStringLiteral("Cancelled");
+
+    // `packs` may be null: the pack controls then do nothing.
+    ImportCenterPage(ImportJobService& jobs, LibraryService& library, ContentPackService* packs,
+                     QWidget* parent = nullptr);
+    // Cancels a running import and waits for the file in progress to end.
+    ~ImportCenterPage() override;
+
+    void refresh() override;
+    bool new_action() override;
+
+    void add_files();
+    void add_folder();
+    void queue_paths(const QStringList& paths);
+    void start();
+    void cancel();
+    void retry_failed();
+    void remove_selected();
+    void install_pack();
+    void remove_pack();
+    bool running() const { return !worker_.isNull(); }
+
+    QLabel* status_line() const { return status_; }
+    QLabel* pack_line() const { return pack_line_; }
+
+Q_SIGNALS:
+    void library_changed();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void build();
+    void fill();
+    void update_pack_line();
+    void on_progress(int index, int total, const QString& name);
+    void on_file_finished(qint64 job_id, bool succeeded, const QString& message);
+    void on_finished_all(int succeeded, int failed);
+
+    ImportJobService& jobs_;
+    LibraryService& library_;
+    ContentPackService* packs_;
+
+    QCheckBox* managed_ = nullptr;
+    QLineEdit* tags_ = nullptr;
+    QLineEdit* collection_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* start_button_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* pack_line_ = nullptr;
+
+    QPointer<ImportWorker> worker_;
+};
+
+}  // namespace quorel
