@@ -7,9 +7,13 @@
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
 #include "ui/pages/lexicon/lexicon_page.h"
+#include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/placeholder_reader.h"
+#include "ui/pages/research/citations_page.h"
+#include "ui/pages/research/projects_page.h"
+#include "ui/pages/research/quotations_page.h"
 #include "ui/pages/study/study_tools_page.h"
 
 namespace quorel {
@@ -75,22 +79,22 @@ QList<PageEntry> build_registry() {
          QStringLiteral("projects"),
          research,
          {QStringLiteral("project")},
-         [](Services&, MainWindow&) { return placeholder(RESEARCH_PROJECTS); }},
+         [](Services& services, MainWindow&) -> Page* { return new ProjectsPage(services.projects()); }},
         {NOTES,
          QStringLiteral("notes"),
          research,
          {QStringLiteral("note")},
-         [](Services&, MainWindow&) { return placeholder(NOTES); }},
+         [](Services& services, MainWindow&) -> Page* { return new NotesPage(services.notes()); }},
         {QUOTATIONS,
          QStringLiteral("quotations"),
          research,
          {},
-         [](Services&, MainWindow&) { return placeholder(QUOTATIONS); }},
+         [](Services& services, MainWindow&) -> Page* { return new QuotationsPage(services.quotations()); }},
         {CITATIONS,
          QStringLiteral("citations"),
          research,
          {},
-         [](Services&, MainWindow&) { return placeholder(CITATIONS); }},
+         [](Services& services, MainWindow&) -> Page* { return new CitationsPage(services.citations()); }},
         {AI_ASSISTANT,
          QStringLiteral("ai"),
          workshop,

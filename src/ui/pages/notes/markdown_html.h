@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace quorel {
+
+// The URL scheme of wiki links in the preview; the path is the link target, percent-encoded.
+inline constexpr QLatin1String NOTE_LINK_SCHEME{"quorel-note"};
+
+// Markdown to an HTML fragment for the note preview: tables and fenced code; raw HTML shown as typed text, never
+// interpreted; images shown as their alternative text, never loaded; wiki links ([[Title]], [[Title|label]],
+// [[Title#part]]) shown as typed and pointing at NOTE_LINK_SCHEME, except inside code and other links.
+QString markdown_html(const QString& markdown);
+
+}  // namespace quorel
