@@ -1,10 +1,9 @@
-#include "ui/pages/research/citations_page.h"
-
 #include "citations/citation_formatter.h"
 #include "services/citation_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/pages/research/citation_dialog.h"
+#include "ui/pages/research/citations_page.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,9 +41,7 @@ CitationDialog* open_dialog(CitationsPage& page) {
     return dialog;
 }
 
-void press_save(QDialog* dialog) {
-    child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click();
-}
+void press_save(QDialog* dialog) { child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click(); }
 
 QPlainTextEdit* output(CitationsPage& page) { return child<QPlainTextEdit>(&page, QStringLiteral("Flat")); }
 
@@ -157,8 +154,8 @@ private Q_SLOTS:
 
     void an_incomplete_record_is_flagged_and_keyed_nd() {
         PageFixture f;
-        f.services().citations().create(
-            {{QStringLiteral("author"), QStringLiteral("Anonymous")}, {QStringLiteral("work_title"), QStringLiteral("Didache")}});
+        f.services().citations().create({{QStringLiteral("author"), QStringLiteral("Anonymous")},
+                                         {QStringLiteral("work_title"), QStringLiteral("Didache")}});
         CitationsPage page(f.services().citations());
         auto* list = child<QListWidget>(&page, QStringLiteral("CitationsList"));
         QVERIFY(list->item(0)->text().endsWith(QStringLiteral("\nIncomplete metadata")));

@@ -1,10 +1,9 @@
-#include "ui/pages/notes/notes_page.h"
-
 #include "services/note_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/pages/notes/markdown_html.h"
 #include "ui/pages/notes/note_preview.h"
+#include "ui/pages/notes/notes_page.h"
 #include "ui/prompts.h"
 
 #include <QLabel>
@@ -94,10 +93,10 @@ QStringList related_labels(const ContextPayload& payload) {
     return labels;
 }
 
-int table_count(const QTextDocument* document) {
+int table_count(const QTextFrame* frame) {
     int tables = 0;
-    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
-        tables += qobject_cast<QTextTable*>(frame) != nullptr ? 1 : 0;
+    for (QTextFrame* inner : frame->childFrames()) {
+        tables += (qobject_cast<QTextTable*>(inner) != nullptr ? 1 : 0) + table_count(inner);
     }
     return tables;
 }
@@ -312,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<th>Council</th>")));
         QVERIFY(html.contains(QStringLiteral("<pre><code class=\"language-cpp\">")));
         QVERIFY2(!html.contains(QStringLiteral("quorel-note")), qPrintable(html));
-        QCOMPARE(table_count(f.preview()->document()), 1);
+        QCOMPARE(table_count(f.preview()->document()->rootFrame()), 1);
         QVERIFY(f.preview()->toPlainText().contains(QStringLiteral("int x = 1; // [[Not a link]]")));
     }
 
@@ -350,9 +349,11 @@ private Q_SLOTS:
         QVERIFY(f.preview()->source().isEmpty());
         QCOMPARE(notify.last().at(1).toString(), QStringLiteral("info"));
         QVERIFY(f.preview()->openLinks() == false);
-        QVERIFY(!f.preview()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://example.com/a.png")))
+        QVERIFY(!f.preview()
+                     ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://example.com/a.png")))
                      .isValid());
-        QVERIFY(!f.preview()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+        QVERIFY(!f.preview()
+                     ->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
                      .isValid());
     }
 
@@ -365,12 +366,12 @@ private Q_SLOTS:
         const qint64 id = f.add(QStringLiteral("Big"), big);
         f.open();
         QCOMPARE(f.editor()->toPlainText().size(), big.size());
-        QVERIFY(f.preview()->toPlainText().startsWith(QStringLiteral("Lorem ipsum")));
+        QVERIFY(f.preview()->toPlainText().trimmed().startsWith(QStringLiteral("Lorem ipsum")));
         f.type(QStringLiteral("END"));
         QVERIFY(f.page->save_pending());
         f.page->save();
-        QCOMPARE(f.body(id), big + QStringLiteral("END"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.preview()->toPlainText().endsWith(QStringLiteral("END")), SAVE_WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(f.body(id), big + QStringLiteral("END"), SAVE_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(f.preview()->toPlainText().trimmed().endsWith(QStringLiteral("END")), SAVE_WAIT_MS);
     }
 
     void a_failing_save_keeps_the_text_and_says_why() {

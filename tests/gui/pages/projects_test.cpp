@@ -1,11 +1,10 @@
-#include "ui/pages/research/projects_page.h"
-
 #include "services/project_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/badge_delegate.h"
 #include "ui/components/empty_state.h"
 #include "ui/pages/research/project_dialog.h"
+#include "ui/pages/research/projects_page.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,9 +32,7 @@ ProjectDialog* open_dialog(ProjectsPage& page) {
     return dialog;
 }
 
-void press_save(QDialog* dialog) {
-    child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click();
-}
+void press_save(QDialog* dialog) { child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click(); }
 
 }  // namespace
 

@@ -1,11 +1,10 @@
-#include "ui/pages/research/quotations_page.h"
-
 #include "services/quotation_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/badge_delegate.h"
 #include "ui/components/empty_state.h"
 #include "ui/pages/research/quotation_dialog.h"
+#include "ui/pages/research/quotations_page.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,9 +32,7 @@ QuotationDialog* open_dialog(QuotationsPage& page) {
     return dialog;
 }
 
-void press_save(QDialog* dialog) {
-    child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click();
-}
+void press_save(QDialog* dialog) { child<QDialogButtonBox>(dialog, {})->button(QDialogButtonBox::Save)->click(); }
 
 QString tone(const QTableWidget* table, int row, int column) {
     return table->item(row, column)->data(BadgeDelegate::TONE_ROLE).toString();
@@ -74,7 +71,8 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(notify.last().at(0).toString(), QStringLiteral("Quotation saved."));
         const Row stored = f.services().quotations().list().at(0);
-        QCOMPARE(stored.text(QStringLiteral("exact_text")), QStringLiteral("Our heart is restless\nuntil it rests in you."));
+        QCOMPARE(stored.text(QStringLiteral("exact_text")),
+                 QStringLiteral("Our heart is restless\nuntil it rests in you."));
         QCOMPARE(stored.text(QStringLiteral("notes")), QStringLiteral(" note "));
 
         auto* table = child<QTableWidget>(&page, QStringLiteral("QuotationsTable"));

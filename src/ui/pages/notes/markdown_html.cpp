@@ -90,11 +90,63 @@ QString markdown_html(const QString& markdown) {
     output.reserve(input.size() + input.size() / 4 + 64);
     // No raw HTML: a <script> or <img> typed into a note shows as text.
     const unsigned parser_flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_NOHTML;
-    if (md_html(input.constData(), static_cast<MD_SIZE>(input.size()), append_output, &output, parser_flags, 0) !=
-        0) {
+    if (md_html(input.constData(), static_cast<MD_SIZE>(input.size()), append_output, &output, parser_flags, 0) != 0) {
         return QStringLiteral("<pre>") + markdown.toHtmlEscaped() + QStringLiteral("</pre>");
     }
     return with_note_links(without_images(QString::fromUtf8(output)));
+}
+
+QStringList markdown_chunks(const QString& markdown) {
+    static const QRegularExpression fence(QStringLiteral("^ {0,3}(`{3,}|~{3,})"));
+    static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]]+\\]:\\s*\\S"));
+    QStringList chunks;
+    QString definitions;
+    QString current;
+    QString open_fence;  // the fence of the code block we are in, empty outside code
+    int blank_lines = 0;
+    for (const QStringView line : QStringView(markdown).split(QLatin1Char('\n'))) {
+        if (!open_fence.isEmpty()) {
+            current += line;
+            current += QLatin1Char('\n');
+            const QStringView trimmed = line.trimmed();
+            if (trimmed.startsWith(open_fence) && trimmed.count(open_fence.front()) == trimmed.size() &&
+                line.size() - line.trimmed().size() < 4) {
+                open_fence.clear();
+            }
+            continue;
+        }
+        if (line.trimmed().isEmpty()) {
+            ++blank_lines;
+            continue;
+        }
+        if (definition.match(line).hasMatch()) {
+            definitions += line;
+            definitions += QLatin1Char('\n');
+            continue;
+        }
+        const bool continues = line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'));
+        if (blank_lines > 0 && !continues && !current.isEmpty()) {
+            chunks.append(current);
+            current.clear();
+        } else if (!current.isEmpty()) {
+            current += QString(blank_lines, QLatin1Char('\n'));
+        }
+        blank_lines = 0;
+        current += line;
+        current += QLatin1Char('\n');
+        if (const auto opened = fence.match(line); opened.hasMatch()) {
+            open_fence = opened.captured(1);
+        }
+    }
+    if (!current.isEmpty()) {
+        chunks.append(current);
+    }
+    if (!definitions.isEmpty()) {
+        for (QString& chunk : chunks) {
+            chunk += QLatin1Char('\n') + definitions;
+        }
+    }
+    return chunks;
 }
 
 }  // namespace quorel

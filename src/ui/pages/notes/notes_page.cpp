@@ -6,6 +6,7 @@
 #include "ui/icons/icons.h"
 #include "ui/pages/notes/markdown_html.h"
 #include "ui/pages/notes/note_preview.h"
+#include "ui/pages/notes/note_saver.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -48,7 +48,8 @@ NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(26, 22, 26, 20);
     root->setSpacing(12);
-    auto* new_button = action_button(QStringLiteral("New note"), QStringLiteral("plus"), [this] { new_note(); }, true);
+    auto* new_button = action_button(
+        QStringLiteral("New note"), QStringLiteral("plus"), [this] { new_note(); }, true);
     root->addLayout(page_header(QStringLiteral("Notes"),
                                 QStringLiteral("Markdown notes with live preview, wiki links, and version history."),
                                 {new_button}));
@@ -109,9 +110,14 @@ NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_
     preview_timer_->setSingleShot(true);
     preview_timer_->setInterval(DEFERRED_PREVIEW_MS);
 
+    saver_ = new NoteSaver(notes_, this);
+    connect(saver_, &NoteSaver::saved, this, [this] { lookups_valid_ = false; });
+    connect(saver_, &NoteSaver::failed, this,
+            [this](qint64, const QString& message) { Q_EMIT notify(message, QStringLiteral("danger")); });
+
     connect(save_timer_, &QTimer::timeout, this, [this] { guard([this] { save(); }); });
     connect(preview_timer_, &QTimer::timeout, this, [this] { render_preview(); });
-    connect(filter_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(filter_, &QLineEdit::textChanged, this, [this] { guard([this] { fill_list(); }); });
     connect(list_, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { guard([this, item] { load_item(item); }); });
     connect(title_, &QLineEdit::textChanged, this, [this] { edited(); });
@@ -123,7 +129,7 @@ NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_
 }
 
 NotesPage::~NotesPage() {
-    // The window may go without hiding its pages first.
+    // The window may go without hiding its pages first. The saver finishes its writes as it goes.
     guard([this] { flush(); });
 }
 
@@ -132,11 +138,14 @@ bool NotesPage::new_action() {
     return true;
 }
 
-bool NotesPage::save_pending() const { return save_timer_->isActive(); }
+bool NotesPage::save_pending() const { return save_timer_->isActive() || saver_->pending() > 0; }
 
 void NotesPage::refresh() {
     guard([this] {
         fill_list();
+        // Colours are baked into the rendered pieces; other notes may have changed.
+        preview_->reset();
+        lookups_valid_ = false;
         render();
     });
 }
@@ -185,17 +194,21 @@ void NotesPage::load_item(QListWidgetItem* item) {
 
 void NotesPage::load(qint64 note_id) {
     flush();
+    // The note may be one whose autosave is still being written.
+    saver_->wait_idle();
     const std::optional<Row> note = notes_.get(note_id);
     if (!note) {
         return;
     }
     loading_ = true;
+    lookups_valid_ = false;
     current_id_ = note_id;
     stored_title_ = note->text(QStringLiteral("title"));
     stored_tags_ = note->text(QStringLiteral("tags"));
     stored_folder_ = note->text(QStringLiteral("folder"));
     title_->setText(stored_title_);
     editor_->setPlainText(note->text(QStringLiteral("body")));
+    preview_->reset();
     loading_ = false;
     render();
 }
@@ -220,19 +233,32 @@ void NotesPage::render(bool defer_preview) {
         render_preview();
     }
 
+    // The look-ups depend on the title and on the other notes, not on the body being typed: repeat them only when
+    // the title changes or the notes may have (a save, another note, the page shown again).
+    if (!lookups_valid_ || looked_up_title_ != title) {
+        looked_up_title_ = title;
+        title_taken_ = false;
+        backlinks_.clear();
+        if (!title.isEmpty()) {
+            for (const Row& other : notes_.with_title(title)) {
+                title_taken_ = title_taken_ || !current_id_ || other.integer(QStringLiteral("id")) != *current_id_;
+            }
+            for (const Row& linking : notes_.backlinks(title)) {
+                backlinks_.append({linking.integer(QStringLiteral("id")), linking.text(QStringLiteral("title"))});
+            }
+        }
+        lookups_valid_ = true;
+    }
+
     QString state = QStringLiteral("saved automatically");
     if (current_id_ && title.isEmpty()) {
         state = QStringLiteral("not saved: a note title is required");
-    } else if (current_id_) {
-        for (const Row& other : notes_.with_title(title)) {
-            if (other.integer(QStringLiteral("id")) != *current_id_) {
-                state += QStringLiteral(" \u00b7 another note is already titled \u201c%1\u201d; its links open the older")
-                             .arg(title);
-                break;
-            }
-        }
+    } else if (current_id_ && title_taken_) {
+        state += QStringLiteral(" \u00b7 another note is already titled \u201c%1\u201d; wiki links open the oldest")
+                     .arg(title);
     }
-    status_->setText(QStringLiteral("%1 word(s) \u00b7 %2 internal link(s) \u00b7 %3").arg(words).arg(links.size()).arg(state));
+    status_->setText(
+        QStringLiteral("%1 word(s) \u00b7 %2 internal link(s) \u00b7 %3").arg(words).arg(links.size()).arg(state));
 
     ContextPayload payload;
     payload.title = title.isEmpty() ? UNTITLED : title;
@@ -240,11 +266,9 @@ void NotesPage::render(bool defer_preview) {
     payload.badges = {{QStringLiteral("%1 words").arg(words), QStringLiteral("neutral")}};
     payload.facts = {{QStringLiteral("Outgoing links"),
                       links.isEmpty() ? QStringLiteral("None") : links.join(QStringLiteral(", "))}};
-    if (!title.isEmpty()) {
-        for (const Row& linking : notes_.backlinks(title)) {
-            const qint64 id = linking.integer(QStringLiteral("id"));
-            payload.related.append({linking.text(QStringLiteral("title")), [this, id] { open_note(id); }});
-        }
+    for (const auto& [id, linking_title] : backlinks_) {
+        const qint64 linking_id = id;
+        payload.related.append({linking_title, [this, linking_id] { open_note(linking_id); }});
     }
     if (payload.related.isEmpty()) {
         payload.body = QStringLiteral("No other note links here yet.");
@@ -254,14 +278,11 @@ void NotesPage::render(bool defer_preview) {
 
 void NotesPage::render_preview() {
     preview_timer_->stop();
-    // Keep the reader's place: a live preview that jumps to the top on every keystroke is unreadable.
-    QScrollBar* bar = preview_->verticalScrollBar();
-    const int position = bar->value();
-    preview_->setHtml(rich_text(markdown_html(editor_->toPlainText())));
-    bar->setValue(position);
+    preview_->show_markdown(editor_->toPlainText());
 }
 
 bool NotesPage::emit_context() {
+    lookups_valid_ = false;
     render();
     return true;
 }
@@ -271,10 +292,15 @@ void NotesPage::save() {
     if (!current_id_) {
         return;
     }
-    if (title_->text().trimmed().isEmpty()) {
+    const QString title = title_->text();
+    if (title.trimmed().isEmpty()) {
         return;
     }
-    write(title_->text());
+    saver_->write(*current_id_, title, editor_->toPlainText(), stored_tags_, stored_folder_);
+    stored_title_ = title.trimmed();
+    if (QListWidgetItem* item = item_for(*current_id_)) {
+        item->setText(title);
+    }
 }
 
 void NotesPage::flush() {
@@ -285,12 +311,15 @@ void NotesPage::flush() {
     if (!current_id_) {
         return;
     }
+    // Leaving is a click, not a keystroke: write at once, after any autosave still in the writer.
+    saver_->wait_idle();
     const QString title = title_->text();
     write(title.trimmed().isEmpty() ? stored_title_ : title);
 }
 
 void NotesPage::write(const QString& title) {
     notes_.update(*current_id_, title, editor_->toPlainText(), stored_tags_, stored_folder_);
+    lookups_valid_ = false;
     stored_title_ = title.trimmed();
     if (QListWidgetItem* item = item_for(*current_id_)) {
         item->setText(title);

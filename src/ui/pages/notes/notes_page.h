@@ -2,9 +2,11 @@
 
 #include "ui/pages/page.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,7 @@ class QUrl;
 namespace quorel {
 
 class NotePreview;
+class NoteSaver;
 class NoteService;
 class SearchField;
 
@@ -43,10 +46,11 @@ public:
     void new_note();
     // Shows the note, clearing a filter that hides it; an unknown id is ignored.
     void open_note(qint64 note_id);
-    // Writes the editor's note now (the autosave); a blank title saves nothing.
+    // The autosave: hands the editor's note to the background writer; a blank title saves nothing.
     void save();
 
     std::optional<qint64> current_note() const { return current_id_; }
+    // True while an edit waits for the autosave or for the background writer.
     bool save_pending() const;
 
 protected:
@@ -75,12 +79,18 @@ private:
     QLabel* status_ = nullptr;
     QTimer* save_timer_ = nullptr;
     QTimer* preview_timer_ = nullptr;
+    NoteSaver* saver_ = nullptr;
 
     std::optional<qint64> current_id_;
     QString stored_title_;
     QString stored_tags_;
     QString stored_folder_;
     bool loading_ = false;
+    // The title's look-ups, kept while only the body changes.
+    bool lookups_valid_ = false;
+    QString looked_up_title_;
+    bool title_taken_ = false;
+    QList<std::pair<qint64, QString>> backlinks_;
 };
 
 }  // namespace quorel

@@ -28,8 +28,8 @@ CitationsPage::CitationsPage(CitationService& citations, QWidget* parent) : Page
     root->addLayout(page_header(QStringLiteral("Citations"),
                                 QStringLiteral("Only the metadata you provide is formatted; incomplete records are "
                                                "flagged rather than silently guessed."),
-                                {action_button(QStringLiteral("New citation"), QStringLiteral("plus"),
-                                               [this] { add(); }, true)}));
+                                {action_button(
+                                    QStringLiteral("New citation"), QStringLiteral("plus"), [this] { add(); }, true)}));
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setHandleWidth(6);
@@ -41,7 +41,8 @@ CitationsPage::CitationsPage(CitationService& citations, QWidget* parent) : Page
     list_->setSpacing(2);
     splitter->addWidget(list_);
 
-    auto* card = new Card(QStringLiteral("Formatted styles"), QStringLiteral("Click a row to render every supported style."));
+    auto* card =
+        new Card(QStringLiteral("Formatted styles"), QStringLiteral("Click a row to render every supported style."));
     output_ = new QPlainTextEdit;
     output_->setObjectName(QStringLiteral("Flat"));
     output_->setReadOnly(true);
@@ -80,7 +81,9 @@ QList<std::pair<QString, QString>> CitationsPage::formatted_styles(const QVarian
     };
 }
 
-void CitationsPage::refresh() { guard([this] { fill(); }); }
+void CitationsPage::refresh() {
+    guard([this] { fill(); });
+}
 
 void CitationsPage::fill() {
     const Rows citations = citations_.list();
@@ -91,10 +94,10 @@ void CitationsPage::fill() {
     for (const Row& citation : citations) {
         const QVariantMap record = CitationFormatter::record(citation);
         const bool complete = CitationFormatter::is_complete(record);
-        const QString text = QStringLiteral("%1 \u2014 %2\n%3")
-                                 .arg(citation.text(QStringLiteral("author")), citation.text(QStringLiteral("work_title")),
-                                      complete ? QStringLiteral("Complete metadata")
-                                               : QStringLiteral("Incomplete metadata"));
+        const QString text =
+            QStringLiteral("%1 \u2014 %2\n%3")
+                .arg(citation.text(QStringLiteral("author")), citation.text(QStringLiteral("work_title")),
+                     complete ? QStringLiteral("Complete metadata") : QStringLiteral("Incomplete metadata"));
         auto* item = new QListWidgetItem(complete ? complete_icon : incomplete_icon, text, list_);
         item->setData(Qt::UserRole, record);
         item->setToolTip(text);

@@ -18,10 +18,11 @@ ProjectsPage::ProjectsPage(ProjectService& projects, QWidget* parent) : Page(par
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(30, 24, 30, 22);
     root->setSpacing(12);
-    root->addLayout(page_header(
-        QStringLiteral("Research Projects"),
-        QStringLiteral("Move from an idea through research, drafting, fact-checking, and completion."),
-        {action_button(QStringLiteral("New project"), QStringLiteral("plus"), [this] { new_project(); }, true)}));
+    root->addLayout(
+        page_header(QStringLiteral("Research Projects"),
+                    QStringLiteral("Move from an idea through research, drafting, fact-checking, and completion."),
+                    {action_button(
+                        QStringLiteral("New project"), QStringLiteral("plus"), [this] { new_project(); }, true)}));
 
     table_ = new QTableWidget(0, 4);
     table_->setObjectName(QStringLiteral("ProjectsTable"));
@@ -50,7 +51,9 @@ bool ProjectsPage::new_action() {
     return true;
 }
 
-void ProjectsPage::refresh() { guard([this] { fill(); }); }
+void ProjectsPage::refresh() {
+    guard([this] { fill(); });
+}
 
 void ProjectsPage::fill() {
     const Rows projects = projects_.list();

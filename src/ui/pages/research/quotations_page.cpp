@@ -13,16 +13,16 @@
 
 namespace quorel {
 
-QuotationsPage::QuotationsPage(QuotationService& quotations, QWidget* parent)
-    : Page(parent), quotations_(quotations) {
+QuotationsPage::QuotationsPage(QuotationService& quotations, QWidget* parent) : Page(parent), quotations_(quotations) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(30, 24, 30, 22);
     root->setSpacing(12);
-    root->addLayout(page_header(QStringLiteral("Quotations"),
-                                QStringLiteral("Exact quotations, paraphrases, summaries, and AI wording stay visibly "
-                                               "distinct so nothing is ever mistaken for a source."),
-                                {action_button(QStringLiteral("Save quotation"), QStringLiteral("plus"),
-                                               [this] { add(); }, true)}));
+    root->addLayout(
+        page_header(QStringLiteral("Quotations"),
+                    QStringLiteral("Exact quotations, paraphrases, summaries, and AI wording stay visibly "
+                                   "distinct so nothing is ever mistaken for a source."),
+                    {action_button(
+                        QStringLiteral("Save quotation"), QStringLiteral("plus"), [this] { add(); }, true)}));
 
     table_ = new QTableWidget(0, 5);
     table_->setObjectName(QStringLiteral("QuotationsTable"));
@@ -42,7 +42,9 @@ QuotationsPage::QuotationsPage(QuotationService& quotations, QWidget* parent)
     refresh();
 }
 
-void QuotationsPage::refresh() { guard([this] { fill(); }); }
+void QuotationsPage::refresh() {
+    guard([this] { fill(); });
+}
 
 void QuotationsPage::fill() {
     const Rows quotations = quotations_.list();
@@ -67,13 +69,13 @@ void QuotationsPage::fill() {
             table_->setItem(row, 0, text);
             table_->setItem(row, 1,
                             set_tone(cell(type), type.contains(QLatin1String("AI")) ? QStringLiteral("warning")
-                                                                                     : QStringLiteral("info")));
+                                                                                    : QStringLiteral("info")));
             table_->setItem(row, 2, cell(source.join(QStringLiteral(" \u2014 "))));
             table_->setItem(row, 3, cell(quotation.text(QStringLiteral("page_section"))));
-            table_->setItem(row, 4,
-                            set_tone(cell(status), status.contains(QLatin1String("Verified"))
-                                                       ? QStringLiteral("success")
-                                                       : QStringLiteral("warning")));
+            table_->setItem(
+                row, 4,
+                set_tone(cell(status), status.contains(QLatin1String("Verified")) ? QStringLiteral("success")
+                                                                                  : QStringLiteral("warning")));
         }
     }
     table_->setVisible(!quotations.isEmpty());
