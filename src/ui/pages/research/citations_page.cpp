@@ -46,6 +46,7 @@ CitationsPage::CitationsPage(CitationService& citations, QWidget* parent) : Page
     output_ = new QPlainTextEdit;
     output_->setObjectName(QStringLiteral("Flat"));
     output_->setReadOnly(true);
+    output_->setPlaceholderText(QStringLiteral("Select a citation to see it in every style."));
     output_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     card->add(output_, 1);
     auto* copy = action_button(QStringLiteral("Copy to clipboard"), QStringLiteral("save"), [this] { copy_output(); });

@@ -30,6 +30,7 @@ ProjectsPage::ProjectsPage(ProjectService& projects, QWidget* parent) : Page(par
         {QStringLiteral("Project"), QStringLiteral("Status"), QStringLiteral("Tags"), QStringLiteral("Updated")});
     style_table(table_, {.stretch = {0}, .resize_to_contents = {1, 3}});
     badge_column(table_, {1});
+    table_->horizontalHeader()->resizeSection(2, 220);  // tags are several words
     // Newest first until the user sorts by another column.
     table_->sortByColumn(3, Qt::DescendingOrder);
     root->addWidget(table_, 1);

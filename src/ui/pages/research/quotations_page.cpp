@@ -7,6 +7,7 @@
 #include "ui/pages/page_helpers.h"
 #include "ui/pages/research/quotation_dialog.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ QuotationsPage::QuotationsPage(QuotationService& quotations, QWidget* parent) : 
     // Unsorted: there is no date column to sort by, and the captured order (newest first) is the one that matters.
     style_table(table_, {.stretch = {0}, .resize_to_contents = {1, 3, 4}, .sortable = false});
     badge_column(table_, {1, 4});
+    table_->horizontalHeader()->resizeSection(2, 240);  // author and work
     root->addWidget(table_, 1);
 
     empty_ = new EmptyState(QStringLiteral("quotations"), QStringLiteral("No quotations captured yet"),
