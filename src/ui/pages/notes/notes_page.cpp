@@ -143,10 +143,11 @@ bool NotesPage::save_pending() const { return save_timer_->isActive() || saver_-
 void NotesPage::refresh() {
     guard([this] {
         fill_list();
-        // Colours are baked into the rendered pieces; other notes may have changed.
-        preview_->reset();
+        // Colours are baked into the rendered pieces. The context is left alone: the window asks for it when
+        // it wants it (and clears it after a theme switch).
         lookups_valid_ = false;
-        render();
+        preview_->reset();
+        render_preview();
     });
 }
 
