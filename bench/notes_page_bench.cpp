@@ -86,7 +86,7 @@ void report(benchmark::State& state, std::vector<double> times) {
 }
 
 // The whole note rendered from nothing (opening it, or a theme switch): Markdown to HTML, into the preview, laid
-// out in full and painted.
+// out in full and painted, all pending pieces rendered at once.
 void BM_PreviewRenderWhole(benchmark::State& state) {
     const QString body = sample_note(note_bytes());
     quorel::NotePreview preview;
@@ -97,6 +97,7 @@ void BM_PreviewRenderWhole(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         preview.reset();
         preview.show_markdown(body);
+        preview.finish();
         benchmark::DoNotOptimize(preview.document()->documentLayout()->documentSize());
         preview.viewport()->repaint();
         worst = std::max(worst, elapsed_ms(start));
@@ -105,23 +106,33 @@ void BM_PreviewRenderWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewRenderWhole)->Unit(benchmark::kMillisecond);
 
-// The same as the preview shows it: laid out as far as the view reaches, the rest later in steps.
-void BM_PreviewRenderWholeVisible(benchmark::State& state) {
+// The same as the preview does it: the first step shows the top of the note, the rest fills in over later turns
+// of the event loop. Times one whole fill; the counters give the first step and the longest turn.
+void BM_PreviewRenderInSteps(benchmark::State& state) {
     const QString body = sample_note(note_bytes());
     quorel::NotePreview preview;
     preview.resize(520, 720);
     preview.show();
-    double worst = 0;
+    std::vector<double> first_steps;
+    double longest_turn = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         preview.reset();
         preview.show_markdown(body);
         preview.viewport()->repaint();
-        worst = std::max(worst, elapsed_ms(start));
+        first_steps.push_back(elapsed_ms(start));
+        while (preview.pending()) {
+            const auto turn = std::chrono::steady_clock::now();
+            QApplication::processEvents();
+            longest_turn = std::max(longest_turn, elapsed_ms(turn));
+        }
     }
-    report(state, worst);
+    std::sort(first_steps.begin(), first_steps.end());
+    state.counters["first_step_worst_ms"] = first_steps.back();
+    state.counters["longest_turn_ms"] = longest_turn;
+    state.counters["note_kb"] = note_bytes() / 1024.0;
 }
-BENCHMARK(BM_PreviewRenderWholeVisible)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRenderInSteps)->Unit(benchmark::kMillisecond);
 
 // The live preview after an edit in the middle of the note, laid out in full and painted.
 void BM_PreviewRenderEdit(benchmark::State& state) {
@@ -130,6 +141,7 @@ void BM_PreviewRenderEdit(benchmark::State& state) {
     preview.resize(520, 720);
     preview.show();
     preview.show_markdown(body);
+    preview.finish();
     const qsizetype middle = body.indexOf(QStringLiteral("in two natures"), body.size() / 2);
     std::vector<double> times;
     for (auto _ : state) {
@@ -159,6 +171,7 @@ void BM_Keystroke(benchmark::State& state) {
     quorel::NotesPage page(*library.notes);
     page.resize(1200, 860);
     page.show();
+    page.findChild<quorel::NotePreview*>()->finish();
     QApplication::processEvents();
     auto* editor = page.findChild<QPlainTextEdit*>(QStringLiteral("NotesEditor"));
     QTextCursor cursor = editor->textCursor();

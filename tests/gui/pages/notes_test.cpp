@@ -59,6 +59,11 @@ struct NotesFixture {
     QLineEdit* title_field() { return child<QLineEdit>(page.get(), QStringLiteral("NotesTitle")); }
     QListWidget* list() { return child<QListWidget>(page.get(), QStringLiteral("NotesList")); }
     NotePreview* preview() { return child<NotePreview>(page.get(), QStringLiteral("NotesPreview")); }
+    // The preview with every pending piece rendered.
+    NotePreview* rendered() {
+        preview()->finish();
+        return preview();
+    }
     QString status() { return child<QLabel>(page.get(), QStringLiteral("Faint"))->text(); }
 
     void type(const QString& text) {
@@ -311,8 +316,63 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<th>Council</th>")));
         QVERIFY(html.contains(QStringLiteral("<pre><code class=\"language-cpp\">")));
         QVERIFY2(!html.contains(QStringLiteral("quorel-note")), qPrintable(html));
-        QCOMPARE(table_count(f.preview()->document()->rootFrame()), 1);
-        QVERIFY(f.preview()->toPlainText().contains(QStringLiteral("int x = 1; // [[Not a link]]")));
+        QCOMPARE(table_count(f.rendered()->document()->rootFrame()), 1);
+        QVERIFY(f.rendered()->toPlainText().contains(QStringLiteral("int x = 1; // [[Not a link]]")));
+    }
+
+    void markdown_is_cut_where_pieces_render_alone_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("paragraphs") << QStringLiteral("one\ntwo\n\n\nthree")
+                                    << QStringList{QStringLiteral("one\ntwo\n"), QStringLiteral("three\n")};
+        QTest::newRow("blank lines in fenced code")
+            << QStringLiteral("```\na\n\nb\n```\n\nafter")
+            << QStringList{QStringLiteral("```\na\n\nb\n```\n"), QStringLiteral("after\n")};
+        QTest::newRow("a longer fence closes only with its kind")
+            << QStringLiteral("~~~~\n~~~\n\n```\n~~~~~\n\nafter")
+            << QStringList{QStringLiteral("~~~~\n~~~\n\n```\n~~~~~\n"), QStringLiteral("after\n")};
+        QTest::newRow("unclosed fence runs to the end")
+            << QStringLiteral("```\ncode\n\nstill code") << QStringList{QStringLiteral("```\ncode\n\nstill code\n")};
+        QTest::newRow("indented lines continue the piece")
+            << QStringLiteral("- item\n\n  more\n\nnext")
+            << QStringList{QStringLiteral("- item\n\n  more\n"), QStringLiteral("next\n")};
+        QTest::newRow("reference definitions reach every piece")
+            << QStringLiteral("See [x][r].\n\n[r]: http://example.com\n\nAgain [x][r].")
+            << QStringList{QStringLiteral("See [x][r].\n\n[r]: http://example.com\n"),
+                           QStringLiteral("Again [x][r].\n\n[r]: http://example.com\n")};
+        QTest::newRow("nothing") << QStringLiteral("\n\n") << QStringList{};
+    }
+    void markdown_is_cut_where_pieces_render_alone() {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(markdown_chunks(markdown), pieces);
+    }
+
+    void every_edit_shows_what_a_fresh_render_shows() {
+        // Each step is an edit of the one before; the live preview must end where rendering from nothing ends.
+        const QStringList steps = {
+            QStringLiteral("# Title\n\nFirst [[Link]].\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nLast."),
+            QStringLiteral("# Title\n\nFirst [[Link]] edited.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nLast."),
+            QStringLiteral("# Title\n\nFirst [[Link]] edited.\n\nNew paragraph.\n\n| a | b |\n|---|---|\n| 1 | 2 "
+                           "|\n\nLast."),
+            QStringLiteral("# Title\n\n```\nFirst [[Link]] edited.\n\nNew paragraph.\n\n| a | b |\n|---|---|\n| 1 | "
+                           "2 |\n\nLast."),
+            QStringLiteral("# Title\n\n```\nFirst\n```\n\nNew paragraph.\n\nLast."),
+            QStringLiteral("Last."),
+            QString(),
+            QStringLiteral("Again\n\n- a\n- b"),
+        };
+        NotePreview live;
+        // Edits may come while a long note is still filling in.
+        live.show_markdown(QStringLiteral("Paragraph with [[a link]] and *emphasis*.\n\n").repeated(3000));
+        for (const QString& markdown : steps) {
+            live.show_markdown(markdown);
+            live.finish();
+            NotePreview fresh;
+            fresh.show_markdown(markdown);
+            fresh.finish();
+            QCOMPARE(live.toHtml(), fresh.toHtml());
+        }
     }
 
     void preview_keeps_raw_html_and_remote_content_inert_data() {
@@ -336,14 +396,14 @@ private Q_SLOTS:
         f.add(QStringLiteral("Hostile"), markdown);
         f.open();
         QVERIFY2(!markdown_html(markdown).contains(never), qPrintable(markdown_html(markdown)));
-        QVERIFY2(f.preview()->toPlainText().contains(shown), qPrintable(f.preview()->toPlainText()));
+        QVERIFY2(f.rendered()->toPlainText().contains(shown), qPrintable(f.preview()->toPlainText()));
     }
 
     void preview_follows_no_link_and_loads_nothing() {
         NotesFixture f;
         f.add(QStringLiteral("Links"), QStringLiteral("[site](http://example.com/)"));
         QSignalSpy notify(&(f.open()), &Page::notify);
-        const QString before = f.preview()->toHtml();
+        const QString before = f.rendered()->toHtml();
         Q_EMIT f.preview()->anchorClicked(QUrl(QStringLiteral("http://example.com/")));
         QCOMPARE(f.preview()->toHtml(), before);
         QVERIFY(f.preview()->source().isEmpty());
@@ -366,7 +426,7 @@ private Q_SLOTS:
         const qint64 id = f.add(QStringLiteral("Big"), big);
         f.open();
         QCOMPARE(f.editor()->toPlainText().size(), big.size());
-        QVERIFY(f.preview()->toPlainText().trimmed().startsWith(QStringLiteral("Lorem ipsum")));
+        QVERIFY(f.rendered()->toPlainText().trimmed().startsWith(QStringLiteral("Lorem ipsum")));
         f.type(QStringLiteral("END"));
         QVERIFY(f.page->save_pending());
         f.page->save();
