@@ -15,10 +15,14 @@ namespace quorel {
 
 namespace {
 
+constexpr int PIECE_GAP = 10;
+
 QTextFrameFormat piece_format() {
     QTextFrameFormat format;
     format.setBorder(0);
     format.setMargin(0);
+    // The margins of a piece's first and last blocks do not reach past its frame: the frame keeps pieces apart.
+    format.setBottomMargin(PIECE_GAP);
     format.setPadding(0);
     return format;
 }
