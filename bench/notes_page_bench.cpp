@@ -212,6 +212,23 @@ void BM_AutosaveWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveWrite)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// The write itself, as the background writer does it: the version of the previous state, the note, its index
+// entry and the commit.
+void BM_NoteWrite(benchmark::State& state) {
+    Library library;
+    const qint64 id = library.notes->with_title(QStringLiteral("Reading notes")).first().integer(QStringLiteral("id"));
+    QString body = sample_note(note_bytes());
+    double worst = 0;
+    for (auto _ : state) {
+        body += QLatin1Char('x');
+        const auto start = std::chrono::steady_clock::now();
+        library.notes->update(id, QStringLiteral("Reading notes"), body);
+        worst = std::max(worst, elapsed_ms(start));
+    }
+    report(state, worst);
+}
+BENCHMARK(BM_NoteWrite)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 }  // namespace
 
 int main(int argc, char** argv) {
