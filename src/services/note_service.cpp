@@ -70,6 +70,10 @@ std::optional<Row> NoteService::get(qint64 note_id) const {
     return db_->one(QStringLiteral("SELECT * FROM notes WHERE id = ?"), {note_id});
 }
 
+Rows NoteService::with_title(const QString& title) const {
+    return db_->query(QStringLiteral("SELECT id, title FROM notes WHERE title = ? ORDER BY id"), {title});
+}
+
 Rows NoteService::backlinks(const QString& title) const {
     // LIKE narrows the candidates cheaply; the exact link check decides.
     const Rows candidates =

@@ -26,6 +26,9 @@ public:
     // Rows (id, title) of the `limit` most recently modified notes, newest first.
     Rows recently_modified(int limit) const;
     std::optional<Row> get(qint64 note_id) const;
+    // Rows (id, title) of the notes titled exactly `title` (same case and spacing), oldest first: what a wiki
+    // link to `title` opens, and whether a title is already taken.
+    Rows with_title(const QString& title) const;
     // Rows (id, title, body) of the notes whose body links to exactly `title`, in table order.
     Rows backlinks(const QString& title) const;
     // The link targets in `body`, in order, repeats included.

@@ -150,3 +150,18 @@ TEST(NoteServiceTest, BacklinksNeedTheExactTitle) {
     EXPECT_EQ(titles(notes.backlinks("a_b")), QStringList({"Under"}));
     EXPECT_TRUE(notes.backlinks("Nobody").isEmpty());
 }
+
+TEST(NoteServiceTest, WithTitleMatchesExactlyOldestFirst) {
+    TempLibrary library;
+    const NoteService notes(library.db());
+    const qint64 first = notes.create("Origen");
+    notes.create("origen");
+    notes.create("Origenes");
+    const qint64 second = notes.create("  Origen ");
+    const Rows found = notes.with_title("Origen");
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0).integer("id"), first);
+    EXPECT_EQ(found.at(1).integer("id"), second);
+    EXPECT_TRUE(notes.with_title(" Origen ").isEmpty());
+    EXPECT_TRUE(notes.with_title("Orig%").isEmpty());
+}

@@ -9,9 +9,13 @@
 #include "ui/pages/import/import_center_page.h"
 #include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/pages/library/library_page.h"
+#include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/reader/document_viewer.h"
+#include "ui/pages/research/citations_page.h"
+#include "ui/pages/research/projects_page.h"
+#include "ui/pages/research/quotations_page.h"
 #include "ui/pages/search/search_page.h"
 #include "ui/pages/study/study_tools_page.h"
 
@@ -93,22 +97,22 @@ QList<PageEntry> build_registry() {
          QStringLiteral("projects"),
          research,
          {QStringLiteral("project")},
-         [](Services&, MainWindow&) { return placeholder(RESEARCH_PROJECTS); }},
+         [](Services& services, MainWindow&) -> Page* { return new ProjectsPage(services.projects()); }},
         {NOTES,
          QStringLiteral("notes"),
          research,
          {QStringLiteral("note")},
-         [](Services&, MainWindow&) { return placeholder(NOTES); }},
+         [](Services& services, MainWindow&) -> Page* { return new NotesPage(services.notes()); }},
         {QUOTATIONS,
          QStringLiteral("quotations"),
          research,
          {},
-         [](Services&, MainWindow&) { return placeholder(QUOTATIONS); }},
+         [](Services& services, MainWindow&) -> Page* { return new QuotationsPage(services.quotations()); }},
         {CITATIONS,
          QStringLiteral("citations"),
          research,
          {},
-         [](Services&, MainWindow&) { return placeholder(CITATIONS); }},
+         [](Services& services, MainWindow&) -> Page* { return new CitationsPage(services.citations()); }},
         {AI_ASSISTANT,
          QStringLiteral("ai"),
          workshop,
