@@ -3,7 +3,7 @@
 // note's size.
 #include "database/database.h"
 #include "services/note_service.h"
-#include "ui/pages/notes/markdown_html.h"
+#include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_helpers.h"
@@ -159,7 +159,7 @@ BENCHMARK(BM_PreviewRenderEdit)->Unit(benchmark::kMillisecond);
 void BM_MarkdownToHtml(benchmark::State& state) {
     const QString body = sample_note(note_bytes());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(quorel::markdown_html(body));
+        benchmark::DoNotOptimize(quorel::note_html(body));
     }
 }
 BENCHMARK(BM_MarkdownToHtml)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #include "services/note_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
-#include "ui/pages/notes/markdown_html.h"
+#include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/prompts.h"
@@ -286,7 +286,7 @@ private Q_SLOTS:
         const qint64 target = f.add(QStringLiteral("Basil & Gregory"));
         f.add(QStringLiteral("Hub"), QStringLiteral("[[Basil & Gregory|the pair]] and [[Missing note#part]]"));
         QSignalSpy notify(&(f.open()), &Page::notify);
-        const QString html = markdown_html(f.editor()->toPlainText());
+        const QString html = note_html(f.editor()->toPlainText());
         QVERIFY2(html.contains(QStringLiteral("href=\"quorel-note:Basil%20%26%20Gregory\"")), qPrintable(html));
 
         Q_EMIT f.preview()->anchorClicked(QUrl(QStringLiteral("quorel-note:Basil%20%26%20Gregory")));
@@ -312,7 +312,7 @@ private Q_SLOTS:
         f.add(QStringLiteral("Councils"), QStringLiteral("| Council | Year |\n|---|---|\n| Nicaea | 325 |\n\n"
                                                          "```cpp\nint x = 1; // [[Not a link]]\n```\n"));
         f.open();
-        const QString html = markdown_html(f.editor()->toPlainText());
+        const QString html = note_html(f.editor()->toPlainText());
         QVERIFY(html.contains(QStringLiteral("<th>Council</th>")));
         QVERIFY(html.contains(QStringLiteral("<pre><code class=\"language-cpp\">")));
         QVERIFY2(!html.contains(QStringLiteral("quorel-note")), qPrintable(html));
@@ -395,7 +395,7 @@ private Q_SLOTS:
         NotesFixture f;
         f.add(QStringLiteral("Hostile"), markdown);
         f.open();
-        QVERIFY2(!markdown_html(markdown).contains(never), qPrintable(markdown_html(markdown)));
+        QVERIFY2(!note_html(markdown).contains(never), qPrintable(note_html(markdown)));
         QVERIFY2(f.rendered()->toPlainText().contains(shown), qPrintable(f.preview()->toPlainText()));
     }
 

@@ -1,6 +1,6 @@
 #include "ui/pages/notes/note_preview.h"
 
-#include "ui/pages/notes/markdown_html.h"
+#include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/page_helpers.h"
 
 #include <QElapsedTimer>
@@ -119,7 +119,7 @@ void NotePreview::step(bool unbounded) {
         }
         QTextFrame* frame = cursor.insertFrame(piece_format());
         cursor.insertFragment(QTextDocumentFragment::fromHtml(
-            QStringLiteral("<html><body>") + markdown_html(target_[i]) + QStringLiteral("</body></html>"), document()));
+            QStringLiteral("<html><body>") + note_html(target_[i]) + QStringLiteral("</body></html>"), document()));
         inserted.append({target_[i], frame});
         cursor.setPosition(frame->lastPosition() + 1);
     }

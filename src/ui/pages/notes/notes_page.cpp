@@ -4,7 +4,7 @@
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
 #include "ui/icons/icons.h"
-#include "ui/pages/notes/markdown_html.h"
+#include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/note_saver.h"
 #include "ui/pages/page_helpers.h"

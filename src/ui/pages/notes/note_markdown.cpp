@@ -1,4 +1,4 @@
-#include "ui/pages/notes/markdown_html.h"
+#include "ui/pages/notes/note_markdown.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -84,7 +84,7 @@ QString with_note_links(const QString& html) {
 
 }  // namespace
 
-QString markdown_html(const QString& markdown) {
+QString note_html(const QString& markdown) {
     const QByteArray input = markdown.toUtf8();
     QByteArray output;
     output.reserve(input.size() + input.size() / 4 + 64);
