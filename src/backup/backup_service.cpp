@@ -2,6 +2,7 @@
 
 #include "backup/zip_archive.h"
 #include "config/logging.h"
+#include "config/stored_json.h"
 #include "database/database.h"
 #include "database/database_error.h"
 
@@ -123,7 +124,7 @@ qint64 entry_limit(const QString& name) {
 }
 
 // Extracts only the entries a backup has, after checking that they fit on the disk.
-void extract_backup_entries(const QString& archive, const QString& folder) {
+void extract_backup_entries(const QString& archive, const QString& folder, const BackupService::FreeSpace& free_space) {
     try {
         const ZipArchive reader = open_backup(archive);
         const QStringList names = reader.entry_names();
@@ -133,13 +134,13 @@ void extract_backup_entries(const QString& archive, const QString& folder) {
                 needed += reader.declared_size(i);
             }
         }
-        const QStorageInfo storage(folder);
         // Room for the extracted files and for the live copies they replace.
-        if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable() / 2) {
+        const qint64 available = free_space(folder);
+        if (available >= 0 && needed > available / 2) {
             throw BackupError(
                 QStringLiteral("The backup needs %1 MB of free disk space to be restored; %2 MB are free.")
                     .arg((2 * needed) >> 20)
-                    .arg(storage.bytesAvailable() >> 20));
+                    .arg(available >> 20));
         }
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (is_backup_entry(names[i])) {
@@ -151,6 +152,25 @@ void extract_backup_entries(const QString& archive, const QString& folder) {
     } catch (const InvalidInput& error) {
         throw BackupError(error.message());
     }
+}
+
+// The key of the first app_meta value stored as JSON that start-up could not read (not JSON, or nested past
+// any value the program writes), or none. A database without the table is older and gets it on migration.
+std::optional<QString> unreadable_meta_value(const QString& database) {
+    Rows rows;
+    try {
+        rows = Database(database).query(QStringLiteral("SELECT key, value FROM app_meta ORDER BY key"));
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    for (const Row& row : rows) {
+        const QString value = row.text(QStringLiteral("value")).trimmed();
+        const bool structured = value.startsWith(QLatin1Char('{')) || value.startsWith(QLatin1Char('['));
+        if (structured && !parse_stored_json<nlohmann::json>(value.toStdString())) {
+            return row.text(QStringLiteral("key"));
+        }
+    }
+    return std::nullopt;
 }
 
 // A file removed when the scope ends unless released.
@@ -192,8 +212,13 @@ QDateTime wall_clock(const QDateTime& moment) {
 
 }  // namespace
 
-BackupService::BackupService(const AppPaths& paths, Clock clock)
-    : paths_(paths), clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
+BackupService::BackupService(const AppPaths& paths, Clock clock, FreeSpace free_space)
+    : paths_(paths),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      free_space_(free_space ? std::move(free_space) : FreeSpace([](const QString& folder) -> qint64 {
+          const QStorageInfo storage(folder);
+          return storage.isValid() ? storage.bytesAvailable() : -1;
+      })) {}
 
 std::chrono::system_clock::time_point BackupService::now() const { return clock_(); }
 
@@ -445,10 +470,15 @@ void BackupService::restore(const QString& archive) const {
     // Everything is extracted and the database checked before the safety copy is made, so that an archive that
     // cannot be restored leaves the data folder exactly as it was.
     const QTemporaryDir work = make_temporary_folder(paths_.backups(), WORK_PREFIX + QStringLiteral("restore-"));
-    extract_backup_entries(archive, work.path());
+    extract_backup_entries(archive, work.path(), free_space_);
     const QString database = work.filePath(DATABASE_ENTRY);
     if (!QFileInfo(database).isFile() || !Database::is_library_file(database)) {
         throw BackupError(INVALID_MESSAGE);
+    }
+    // What every later start would fail to read is refused now, while the safety copy is still the live data.
+    if (const std::optional<QString> key = unreadable_meta_value(database)) {
+        throw BackupError(
+            QStringLiteral("Not a valid Quorel Library backup: its stored value %1 cannot be read.").arg(*key));
     }
 
     create(QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-PreRestore-%1.zip").arg(timestamp())), false);

@@ -47,14 +47,16 @@ struct BackupProgress {
 class BackupService {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Free bytes on the file system of a folder, or -1 when unknown.
+    using FreeSpace = std::function<qint64(const QString& folder)>;
 
     inline static const QString DATABASE_ENTRY = QStringLiteral("quorel_library.db");
     inline static const QString MANIFEST_ENTRY = QStringLiteral("manifest.json");
     inline static const QString SETTINGS_ENTRY = QStringLiteral("settings.json");
     inline static const QString MANAGED_PREFIX = QStringLiteral("managed-library/");
 
-    // `clock` gives "now" (the system clock unless a test injects another).
-    explicit BackupService(const AppPaths& paths, Clock clock = {});
+    // `clock` gives "now" and `free_space` the room on a disk (the system's unless a test injects others).
+    explicit BackupService(const AppPaths& paths, Clock clock = {}, FreeSpace free_space = {});
 
     // Every "*.zip" file directly in the backups folder, newest first by modification time (absolute paths).
     QStringList archives() const;
@@ -91,6 +93,7 @@ private:
 
     AppPaths paths_;
     Clock clock_;
+    FreeSpace free_space_;
 };
 
 }  // namespace quorel

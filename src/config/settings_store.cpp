@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 namespace quorel {
@@ -85,27 +87,49 @@ void SettingsStore::load() {
     if (decoded.toUtf8() != bytes) {
         return;
     }
-    // A file nested deeper than any setting is treated as unreadable: keeping (copying, saving) such a value
-    // recurses once per level and would overflow the stack.
-    bool too_deep = false;
+    // A member nested deeper than any setting is unreadable: keeping (copying, saving) such a value recurses
+    // once per level and would overflow the stack. It is dropped while parsing, and the other members merge.
+    std::set<std::string> unreadable;
+    std::string member;
     ordered_json parsed = ordered_json::parse(
         bytes.constData(), bytes.constData() + bytes.size(),
-        [&](int depth, ordered_json::parse_event_t, ordered_json&) {
-            too_deep = too_deep || depth > MAX_DEPTH;
-            return !too_deep;
+        [&](int depth, ordered_json::parse_event_t event, ordered_json& value) {
+            if (depth == 1 && event == ordered_json::parse_event_t::key) {
+                member = value.get<std::string>();
+            }
+            if (depth > MAX_DEPTH) {
+                unreadable.insert(member);
+                return false;
+            }
+            return true;
         },
         false);
-    if (too_deep || parsed.is_discarded() || !parsed.is_object()) {
+    if (parsed.is_discarded() || !parsed.is_object()) {
         return;
     }
     for (auto& [key, value] : parsed.items()) {
-        values_[key] = value;
+        if (!unreadable.count(key) && !value.is_discarded()) {
+            values_[key] = value;
+        }
     }
 }
 
 ordered_json SettingsStore::get(const std::string& key, const ordered_json& fallback) const {
     const auto found = values_.find(key);
     return found == values_.end() ? fallback : *found;
+}
+
+int SettingsStore::sweep_stale(const QString& settings_path) {
+    // Only names a save makes: "settings-", eight characters of the random alphabet, ".json".
+    static const QRegularExpression temporary(QStringLiteral("^settings-[a-z0-9_]{8}\\.json$"));
+    QDir folder = QFileInfo(settings_path).absoluteDir();
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (temporary.match(name).hasMatch() && folder.remove(name)) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void SettingsStore::set(const std::string& key, const ordered_json& value) {

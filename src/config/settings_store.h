@@ -32,6 +32,9 @@ public:
     ordered_json as_dict() const { return values_; }
     // Writes the file through a temporary "settings-*.json" in the same folder, fsync and rename.
     void save() const;
+    // Removes the temporaries a killed save left beside `settings_path`. Call it only while no store saves (at
+    // start, under the single-instance lock). Returns how many it removed.
+    static int sweep_stale(const QString& settings_path);
 
     // Convenience readers with the usual conversions; the fallback applies when absent or of another type.
     QString get_string(const std::string& key, const QString& fallback = {}) const;

@@ -1,6 +1,7 @@
 #include "services/content_pack_service.h"
 
 #include "config/errors.h"
+#include "config/stored_json.h"
 #include "database/connection.h"
 
 #include <QFile>
@@ -284,7 +285,8 @@ QList<PackRecord> ContentPackService::installed() const {
                   {PACK_KEY_PREFIX.size(), PACK_KEY_PREFIX});
     QList<PackRecord> packs;
     for (const Row& row : rows) {
-        const json value = json::parse(row.text("value").toStdString(), nullptr, false);
+        // An unreadable record is left out like a missing one.
+        const json value = parse_stored_json<json>(row.text("value").toStdString()).value_or(json());
         if (!value.is_object()) {
             continue;
         }
@@ -311,7 +313,7 @@ int ContentPackService::remove(const QString& key) {
             return 0;
         }
         QStringList slugs;
-        const json value = json::parse(row->text("value").toStdString(), nullptr, false);
+        const json value = parse_stored_json<json>(row->text("value").toStdString()).value_or(json());
         if (value.is_object() && value.contains("slugs") && value["slugs"].is_array()) {
             for (const json& slug : value["slugs"]) {
                 slugs << text_of(slug);

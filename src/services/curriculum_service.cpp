@@ -1,6 +1,7 @@
 #include "services/curriculum_service.h"
 
 #include "config/errors.h"
+#include "config/stored_json.h"
 #include "database/connection.h"
 #include "services/curriculum_catalog.h"
 
@@ -50,10 +51,10 @@ json to_json_array(const QList<qint64>& ids) {
     return array;
 }
 
-// The stored manifest; a value that is not a JSON object reads as an empty one.
+// The stored manifest; a value that is not a readable JSON object reads as an empty one.
 json parse_manifest(const QString& text) {
-    json value = json::parse(text.toStdString(), nullptr, false);
-    return value.is_object() ? value : json::object();
+    std::optional<json> value = parse_stored_json<json>(text.toStdString());
+    return value && value->is_object() ? std::move(*value) : json::object();
 }
 
 CurriculumManifest manifest_from(const json& value) {

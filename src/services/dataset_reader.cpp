@@ -179,10 +179,8 @@ std::optional<qint64> to_integer(const QVariant& value, const QString& field, bo
     if (!value.isValid() || value.isNull()) {
         throw failure;
     }
+    // JSON true and false are not numbers, whatever C++ makes of them.
     const int type = value.typeId();
-    if (type == QMetaType::Bool) {
-        return value.toBool() ? 1 : 0;
-    }
     if (is_integer_type(type)) {
         if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
             if (value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
@@ -220,9 +218,6 @@ double to_float(const QVariant& value, const QString& field) {
         throw failure;
     }
     const int type = value.typeId();
-    if (type == QMetaType::Bool) {
-        return value.toBool() ? 1.0 : 0.0;
-    }
     if (is_integer_type(type) || type == QMetaType::Double || type == QMetaType::Float) {
         return value.toDouble();
     }

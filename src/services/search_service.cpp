@@ -27,9 +27,15 @@ QString fts_terms_query(const QString& query) {
     // Combining marks belong to their letter, so decomposed accents do not split a word.
     static const QRegularExpression term(QStringLiteral("[\\p{L}\\p{M}\\p{N}_'\\-]+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
+    // A term of apostrophes, hyphens and underscores alone holds no token: as a phrase it would match nothing.
+    static const QRegularExpression token(QStringLiteral("[\\p{L}\\p{N}]"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     QStringList terms;
     for (auto match = term.globalMatch(query); match.hasNext();) {
-        terms.append(QLatin1Char('"') + match.next().captured() + QLatin1Char('"'));
+        const QString text = match.next().captured();
+        if (text.contains(token)) {
+            terms.append(QLatin1Char('"') + text + QLatin1Char('"'));
+        }
     }
     return terms.join(QStringLiteral(" AND "));
 }

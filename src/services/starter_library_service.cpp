@@ -3,6 +3,7 @@
 #include "config/errors.h"
 #include "config/logging.h"
 #include "config/resources.h"
+#include "config/stored_json.h"
 #include "database/connection.h"
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
@@ -149,10 +150,11 @@ std::optional<Json> StarterLibraryService::manifest() const {
     if (!row) {
         return std::nullopt;
     }
-    Json value = Json::parse(row->text(QStringLiteral("value")).toStdString(), nullptr, false);
-    if (!value.is_object()) {
-        // An unreadable manifest is treated as the oldest version so that the upgrade rebuilds what it can.
-        value = Json::object();
+    std::optional<Json> value = parse_stored_json<Json>(row->text(QStringLiteral("value")).toStdString());
+    if (!value || !value->is_object()) {
+        // An unreadable manifest (not JSON, not an object, nested past any real one) lists nothing: it is treated
+        // as the oldest version so that the upgrade rebuilds what it can.
+        return Json::object();
     }
     return value;
 }

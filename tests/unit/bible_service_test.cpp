@@ -100,6 +100,9 @@ TEST_F(BibleServiceTest, CsvImportRefusesBadInputAndLeavesNothing) {
          "Bible row 2: UNIQUE constraint failed: bible_verses.translation_id, bible_verses.book, "
          "bible_verses.chapter, bible_verses.verse"},
         {"json_number", library.write_file("n.json", "12"), "JSON must contain a list of record objects."},
+        {"json_chapter_true",
+         library.write_file("true.json", R"([{"book": "Ruth", "chapter": true, "verse": 1, "text": "a"}])"),
+         "Bible row 1: chapter must be an integer."},
         {"json_list_with_string", fixture("datasets/list_with_string.json"),
          "JSON must contain a list of record objects."},
         {"json_string", fixture("datasets/top_level_string.json"), "JSON must contain a list of record objects."},

@@ -121,7 +121,8 @@ TEST(Converters, Integer) {
         {QVariant(-2.9), false, -2, false},
         {QVariant(" +15 "), false, 15, false},
         {QVariant("-3"), false, -3, false},
-        {QVariant(true), false, 1, false},
+        {QVariant(true), false, std::nullopt, true},
+        {QVariant(false), true, std::nullopt, true},
         {QVariant(""), true, std::nullopt, false},
         {QVariant(), true, std::nullopt, false},
         {QVariant(""), false, std::nullopt, true},
@@ -151,7 +152,8 @@ TEST(Converters, Float) {
     EXPECT_EQ(to_float(QVariant("1e2"), "latitude"), 100.0);
     EXPECT_EQ(to_float(QVariant(".5"), "latitude"), 0.5);
     EXPECT_TRUE(std::isnan(to_float(QVariant("nan"), "latitude")));
-    for (const QVariant& bad : {QVariant("31.7N"), QVariant(""), QVariant(), QVariant("1,5"), QVariant("0x10")}) {
+    for (const QVariant& bad : {QVariant("31.7N"), QVariant(""), QVariant(), QVariant("1,5"), QVariant("0x10"),
+                                QVariant(true), QVariant(false)}) {
         EXPECT_EQ(failure_of([&] { to_float(bad, "longitude"); }), "longitude must be a number.")
             << bad.toString().toStdString();
     }

@@ -50,6 +50,10 @@ TEST(NormalizeFtsQueryTest, Examples) {
         {"  faith, hope; love.  ", "\"faith\" AND \"hope\" AND \"love\""},
         {"android notes", "\"android\" AND \"notes\""},
         {"snake_case 42", "\"snake_case\" AND \"42\""},
+        // Terms without a letter or digit would be empty phrases that match nothing.
+        {"- grace", "\"grace\""},
+        {"grace ' -- _ '-'", "\"grace\""},
+        {"' -", ""},
         {QString::fromUtf8("Orig\xC3\xA8ne λόγος"), QString::fromUtf8("\"Orig\xC3\xA8ne\" AND \"λόγος\"")},
         {QString::fromUtf8("Orige\xCC\x80ne"), QString::fromUtf8("\"Orige\xCC\x80ne\"")},  // decomposed accent
         // FTS5 syntax passes through, trimmed.
@@ -85,10 +89,11 @@ TEST(SearchServiceTest, FindsWithoutDiacriticsAndRecordsHistoryOnlyOnSuccess) {
     EXPECT_FALSE(hits[0].location.has_value());
     EXPECT_LT(hits[0].rank, 0.0);
 
+    EXPECT_EQ(search.search("- taught '").size(), 1);
     EXPECT_TRUE(search.search("!!!").isEmpty());
     EXPECT_TRUE(search.search("   ").isEmpty());
     EXPECT_EQ(history(library),
-              QStringList({"origene", QString::fromUtf8("  ORIG\xC3\x88NE "), "principles", "taught"}));
+              QStringList({"origene", QString::fromUtf8("  ORIG\xC3\x88NE "), "principles", "taught", "- taught '"}));
 
     library.db().rebuild_search_index();
     const SearchResult rebuilt = search.search("taught").at(0);

@@ -162,3 +162,36 @@ TEST(SettingsStore, ReaderPositionsDropFirstInserted) {
     EXPECT_EQ(positions.begin().key(), "2");
     EXPECT_EQ(positions["201"], 5);
 }
+
+TEST(SettingsStore, AMemberNestedTooDeepIsDroppedAndTheOthersMerge) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const int levels = 200000;
+    write(path, QByteArray(R"({"theme": "light", "mystery": )") + QByteArray(levels, '[') + QByteArray(levels, ']') +
+                    R"(, "font_size": 14, "open_tabs": ["Library"]})");
+    SettingsStore store(path);
+    EXPECT_EQ(store.get("theme"), "light");
+    EXPECT_EQ(store.get("font_size"), 14);
+    EXPECT_EQ(store.get("open_tabs"), ordered_json::array({"Library"}));
+    EXPECT_TRUE(store.get("mystery").is_null());
+    store.set("ai_model", "m");  // saving must not meet the deep value
+    EXPECT_FALSE(SettingsStore(path).as_dict().contains("mystery"));
+}
+
+TEST(SettingsStore, SweepRemovesOnlyTheTemporariesOfASave) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config/settings.json");
+    write(path, R"({"theme": "light"})");
+    const QStringList left = {"settings-a1b2c3d4.json", "settings-zz_9zz_9.json"};
+    const QStringList kept = {"settings.json", "settings-mine.json", "settings-a1b2c3d4.json.bak", "notes.json"};
+    for (const QString& name : left + kept) {
+        if (name != "settings.json") {
+            write(dir.filePath("config/" + name), "{}");
+        }
+    }
+    EXPECT_EQ(SettingsStore::sweep_stale(path), 2);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(QDir(dir.filePath("config")).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(SettingsStore(path).get("theme"), "light");
+}
