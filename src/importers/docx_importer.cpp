@@ -15,6 +15,7 @@ using importing::is_named;
 using importing::local_name;
 using importing::node_text;
 using importing::parse_xml;
+using importing::preserves_space;
 using quorel::ZipArchive;
 
 namespace {
@@ -37,7 +38,11 @@ QString paragraph_text(const pugi::xml_node& paragraph) {
         }
         const char* name = local_name(node);
         if (std::strcmp(name, "t") == 0) {
-            text += QString::fromUtf8(node.text().get());
+            // Word processors put the space between two differently formatted words in a run of its own.
+            const QString piece = QString::fromUtf8(node.text().get());
+            if (!piece.trimmed().isEmpty() || preserves_space(node)) {
+                text += piece;
+            }
             continue;
         }
         if (std::strcmp(name, "tab") == 0) {
@@ -69,7 +74,9 @@ ImportResult DocxImporter::parse(const QString& path) const {
     if (!body_bytes) {
         throw InvalidInput(QStringLiteral("%1: the file has no word/document.xml part.").arg(LABEL));
     }
-    const pugi::xml_document document = parse_xml(*body_bytes, LABEL, QStringLiteral("word/document.xml"));
+    // White-space-only text is kept by the parser; the runs decide whether it is content.
+    const pugi::xml_document document =
+        parse_xml(*body_bytes, LABEL, QStringLiteral("word/document.xml"), pugi::parse_default | pugi::parse_ws_pcdata);
     const pugi::xml_node root = document.document_element();
     const pugi::xml_node body = child_named(root, "body");
     if (!is_named(root, "document") || !body) {

@@ -73,25 +73,42 @@ int lookup_metadata(MupdfSession* session, const char* key, char* buffer, int si
 }
 
 // A few bytes of nested forms or tiling patterns can make the engine run one page's content millions of times
-// over, and it has no limit of its own. Every such run allocates, so each page gets a budget of allocations:
-// past it the allocator refuses, the engine stops with a memory error, and the page fails.
+// over, and it has no limit of its own. Every such run allocates, so each page gets a budget of allocations that
+// grows with the content the page itself holds (a page of 400,000 paths is long, not hostile). Past the budget the
+// run is asked to stop and the page keeps the text read so far; far past it the allocator refuses, in case a run
+// does not look at the request.
 constexpr long PAGE_ALLOCATION_BUDGET = 1000000;
+// The content counted towards a page's budget is read only this far.
+constexpr long long MAX_COUNTED_CONTENT = 256LL * 1024 * 1024;
 
 struct AllocationBudget {
-    long left = PAGE_ALLOCATION_BUDGET;
-    bool exhausted = false;
+    long long left = PAGE_ALLOCATION_BUDGET;
+    long long hard_left = 4 * PAGE_ALLOCATION_BUDGET;
+    fz_cookie* cookie = nullptr;
+    bool exhausted = false;  // the run was asked to stop
+    bool refused = false;    // the allocator refused
+
+    void grant(long long allocations) {
+        left += allocations;
+        hard_left += 4 * allocations;
+    }
 };
 
 thread_local AllocationBudget* page_budget = nullptr;
 
 bool refuse_allocation() {
-    if (!page_budget) {
+    AllocationBudget* budget = page_budget;
+    if (!budget) {
         return false;
     }
-    if (!page_budget->exhausted && --page_budget->left < 0) {
-        page_budget->exhausted = true;
+    if (--budget->left < 0 && !budget->exhausted) {
+        budget->exhausted = true;
+        budget->cookie->abort = 1;
     }
-    return page_budget->exhausted;
+    if (--budget->hard_left < 0) {
+        budget->refused = true;
+    }
+    return budget->refused;
 }
 
 void* budget_malloc(void*, size_t size) { return refuse_allocation() ? nullptr : std::malloc(size); }
@@ -104,42 +121,126 @@ void budget_free(void*, void* pointer) { std::free(pointer); }
 
 fz_alloc_context BUDGET_ALLOCATOR = {nullptr, budget_malloc, budget_realloc, budget_free};
 
-// The page's plain text as a MuPDF buffer (UTF-8) that the caller drops.
-bool page_text(MupdfSession* session, int number, fz_buffer** out) {
+// Adds the decoded length of one stream, read up to `room` bytes, to `*length` (which lives outside the error
+// jump's frame); what cannot be read counts as nothing more.
+void count_stream(fz_context* ctx, pdf_obj* stream, long long room, long long* length) {
+    fz_stream* input = nullptr;
+    room += *length;
+    fz_var(input);
+    fz_try(ctx) {
+        input = pdf_open_stream(ctx, stream);
+        unsigned char block[65536];
+        while (*length < room) {
+            const size_t got = fz_read(ctx, input, block, sizeof block);
+            if (got == 0) {
+                break;
+            }
+            *length += static_cast<long long>(got);
+        }
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, input); }
+    fz_catch(ctx) {}
+}
+
+long long stream_length(fz_context* ctx, pdf_obj* stream, long long room) {
+    long long length = 0;
+    count_stream(ctx, stream, room, &length);
+    return length;
+}
+
+// Adds the bytes of content the page holds itself to `*total`: its content streams and the forms its resources
+// name directly, each counted once. Forms drawn many times over count once, so nesting earns no budget.
+void count_own_content(fz_context* ctx, pdf_page* pdf, long long* total) {
+    fz_try(ctx) {
+        pdf_obj* contents = pdf_page_contents(ctx, pdf);
+        if (pdf_is_array(ctx, contents)) {
+            for (int i = 0; i < pdf_array_len(ctx, contents) && *total < MAX_COUNTED_CONTENT; ++i) {
+                *total += stream_length(ctx, pdf_array_get(ctx, contents, i), MAX_COUNTED_CONTENT - *total);
+            }
+        } else if (pdf_is_stream(ctx, contents)) {
+            *total += stream_length(ctx, contents, MAX_COUNTED_CONTENT);
+        }
+        pdf_obj* forms = pdf_dict_get(ctx, pdf_page_resources(ctx, pdf), PDF_NAME(XObject));
+        for (int i = 0; i < pdf_dict_len(ctx, forms) && *total < MAX_COUNTED_CONTENT; ++i) {
+            pdf_obj* form = pdf_dict_get_val(ctx, forms, i);
+            if (pdf_is_stream(ctx, form) &&
+                pdf_name_eq(ctx, pdf_dict_get(ctx, form, PDF_NAME(Subtype)), PDF_NAME(Form))) {
+                *total += stream_length(ctx, form, MAX_COUNTED_CONTENT - *total);
+            }
+        }
+    }
+    fz_catch(ctx) {}
+}
+
+long long own_content_length(fz_context* ctx, fz_page* page) {
+    pdf_page* pdf = pdf_page_from_fz_page(ctx, page);
+    long long total = 0;
+    if (pdf) {
+        count_own_content(ctx, pdf, &total);
+    }
+    return total;
+}
+
+// The page's plain text as a MuPDF buffer (UTF-8) that the caller drops. `*cut_short` tells whether the
+// allocation budget stopped the page before its end; the text read until then is kept.
+bool page_text(MupdfSession* session, int number, fz_buffer** out, bool* cut_short) {
+    fz_context* ctx = session->ctx;
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
+    fz_device* device = nullptr;
     fz_var(page);
     fz_var(text);
+    fz_var(device);
+    fz_cookie cookie;
+    std::memset(&cookie, 0, sizeof cookie);
     AllocationBudget budget;
+    budget.cookie = &cookie;
     bool ok = true;
-    fz_try(session->ctx) {
+    *cut_short = false;
+    fz_try(ctx) {
         fz_stext_options options;
         std::memset(&options, 0, sizeof options);
         options.flags = FZ_STEXT_PRESERVE_LIGATURES | FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
-        page = fz_load_page(session->ctx, session->doc, number);
+        page = fz_load_page(ctx, session->doc, number);
+        budget.grant(own_content_length(ctx, page));
+        text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+        device = fz_new_stext_device(ctx, text, &options);
         page_budget = &budget;
-        text = fz_new_stext_page_from_page(session->ctx, page, &options);
-        page_budget = nullptr;
-        if (budget.exhausted) {
-            fz_throw(session->ctx, FZ_ERROR_GENERIC, "page %d holds too many drawing operations", number + 1);
+        fz_try(ctx) { fz_run_page_contents(ctx, page, device, fz_identity, &cookie); }
+        fz_always(ctx) { page_budget = nullptr; }
+        fz_catch(ctx) {
+            // A run the budget ended keeps what it read; any other failure is the page's error.
+            if (!budget.exhausted) {
+                fz_rethrow(ctx);
+            }
         }
-        *out = fz_new_buffer_from_stext_page(session->ctx, text);
+        fz_close_device(ctx, device);
+        *out = fz_new_buffer_from_stext_page(ctx, text);
     }
-    fz_always(session->ctx) {
+    fz_always(ctx) {
         page_budget = nullptr;
-        fz_drop_stext_page(session->ctx, text);
-        fz_drop_page(session->ctx, page);
+        fz_drop_device(ctx, device);
+        fz_drop_stext_page(ctx, text);
+        fz_drop_page(ctx, page);
     }
-    fz_catch(session->ctx) {
-        if (budget.exhausted) {
-            std::snprintf(session->error, sizeof session->error, "page %d holds too many drawing operations",
-                          number + 1);
-        } else {
-            remember_error(session);
-        }
+    fz_catch(ctx) {
+        remember_error(session);
         ok = false;
     }
+    *cut_short = budget.exhausted;
     return ok;
+}
+
+// Typographic ligatures spelled out, as plain-text extraction does, so that "first" finds a word set with "ﬁ".
+QString spell_out_ligatures(QString text) {
+    static const std::pair<char16_t, const char*> ligatures[] = {
+        {0xFB00, "ff"},  {0xFB01, "fi"}, {0xFB02, "fl"}, {0xFB03, "ffi"},
+        {0xFB04, "ffl"}, {0xFB05, "st"}, {0xFB06, "st"},
+    };
+    for (const auto& [ligature, letters] : ligatures) {
+        text.replace(QChar(ligature), QLatin1String(letters));
+    }
+    return text;
 }
 
 // Owns the context and the document for the length of one parse.
@@ -227,13 +328,20 @@ ImportResult PdfImporter::parse(const QString& path) const {
     qsizetype usable = 0;
     for (int i = 0; i < count; ++i) {
         fz_buffer* buffer = nullptr;
-        if (!page_text(session.get(), i, &buffer)) {
+        bool cut_short = false;
+        if (!page_text(session.get(), i, &buffer, &cut_short)) {
             throw InvalidInput(QStringLiteral("Unable to open PDF: %1").arg(session.error()));
         }
         unsigned char* data = nullptr;
         const size_t length = fz_buffer_storage(session.get()->ctx, buffer, &data);
-        QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        QString text =
+            spell_out_ligatures(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)));
         fz_drop_buffer(session.get()->ctx, buffer);
+        if (cut_short) {
+            result.warnings.append(
+                QStringLiteral("Page %1 holds too many drawing operations; only part of its text was read.")
+                    .arg(i + 1));
+        }
         usable += code_points(text.trimmed());
         result.pages.append(ExtractedPage{std::move(text), i + 1, QString()});
     }

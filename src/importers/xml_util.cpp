@@ -4,14 +4,23 @@
 
 namespace quorel::importing {
 
-pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part) {
+pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part, unsigned int options) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default);
+        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
     if (!parsed) {
         throw InvalidInput(QStringLiteral("%1: %2 in %3.").arg(label, QString::fromUtf8(parsed.description()), part));
     }
     return document;
+}
+
+bool preserves_space(pugi::xml_node node) {
+    for (; node; node = node.parent()) {
+        if (const pugi::xml_attribute space = node.attribute("xml:space")) {
+            return std::strcmp(space.value(), "preserve") == 0;
+        }
+    }
+    return false;
 }
 
 QString node_text(const pugi::xml_node& node) {

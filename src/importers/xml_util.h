@@ -50,7 +50,13 @@ inline pugi::xml_attribute attribute_named(const pugi::xml_node& node, const cha
 }
 
 // Parses XML bytes; throws InvalidInput "{label}: {reason} in {part}." when they are not well formed.
-pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part);
+// `options` are pugixml's parse flags (white-space-only text is dropped unless they include parse_ws_pcdata).
+pugi::xml_document parse_xml(const QByteArray& bytes, const QString& label, const QString& part,
+                             unsigned int options = pugi::parse_default);
+
+// Whether white space in `node` is content by the XML rules: the nearest xml:space on it or an ancestor says
+// "preserve".
+bool preserves_space(pugi::xml_node node);
 
 // All text below an element, in document order.
 QString node_text(const pugi::xml_node& node);

@@ -2,13 +2,14 @@
 
 #include "config/errors.h"
 #include "database/database_error.h"
+#include "services/file_copy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,32 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path native_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-
-QString error_text(const std::error_code& error) { return QString::fromLocal8Bit(error.message().c_str()); }
-
-// Copies `source` to `target` keeping its modification time; written under a temporary name and then renamed
-// over the target, so a failed copy never leaves a half-written file under the managed name.
-void copy_with_time(const QString& source, const QString& target) {
-    const QString temporary =
-        target + QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    std::error_code error;
-    fs::copy_file(native_path(source), native_path(temporary), fs::copy_options::overwrite_existing, error);
-    if (!error) {
-        const fs::file_time_type time = fs::last_write_time(native_path(source), error);
-        if (!error) {
-            fs::last_write_time(native_path(temporary), time, error);
-        }
-    }
-    if (!error) {
-        fs::rename(native_path(temporary), native_path(target), error);
-    }
-    if (error) {
-        std::error_code ignored;
-        fs::remove(native_path(temporary), ignored);
-        throw InvalidInput(QStringLiteral("Could not copy %1 into the library: %2")
-                               .arg(QFileInfo(source).fileName(), error_text(error)));
-    }
+// A folder walk yields native names; Qt can carry only those that are valid UTF-8 (others come back altered).
+bool round_trips(const std::string& native, QString* path) {
+    *path = QFile::decodeName(QByteArray::fromStdString(native));
+    return QFile::encodeName(*path).toStdString() == native;
 }
 
 QString failure_message(const std::exception& error) {
@@ -125,7 +104,7 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
         stored_path = QDir(folder).filePath(managed_name(hash, QFileInfo(resolved).fileName()));
         made_copy = !QFileInfo::exists(stored_path);
         if (stored_path != resolved) {
-            copy_with_time(resolved, stored_path);
+            copy_file_keeping_time(resolved, stored_path);
         }
     }
 
@@ -182,30 +161,43 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
     }
 }
 
-QStringList LibraryService::supported_files(const QString& folder) const {
+QStringList LibraryService::supported_files(const QString& folder, QStringList* unnamable_files) const {
     const QFileInfo info(folder);
     if (!info.isDir()) {
         throw InvalidInput(QStringLiteral("Folder not found: %1").arg(QDir::cleanPath(info.absoluteFilePath())));
     }
     const QStringList supported = registry_->supported_extensions();
     QStringList files;
-    QDirIterator walk(info.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const QFileInfo file(path);
-        const QString suffix = QLatin1Char('.') + file.suffix().toLower();
-        if (file.isFile() && !file.suffix().isEmpty() && supported.contains(suffix)) {
-            files.append(path);
+    QStringList unnamable;  // supported files whose names Qt cannot carry
+    std::error_code error;
+    fs::recursive_directory_iterator walk(fs::path(QFile::encodeName(info.absoluteFilePath()).toStdString()),
+                                          fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+        std::error_code status_error;
+        if (!walk->is_regular_file(status_error)) {
+            continue;
         }
+        const std::string native = walk->path().native();
+        QString path;
+        const bool valid = round_trips(native, &path);
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix.isEmpty() || !supported.contains(QLatin1Char('.') + suffix)) {
+            continue;
+        }
+        (valid ? files : unnamable).append(path);
     }
     // A stable order, whatever the file system's.
     std::sort(files.begin(), files.end());
+    std::sort(unnamable.begin(), unnamable.end());
+    if (unnamable_files) {
+        *unnamable_files = unnamable;
+    }
     return files;
 }
 
 FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
-    const QStringList files = supported_files(folder);
+    QStringList unnamable;
+    const QStringList files = supported_files(folder, &unnamable);
 
     FolderImportResult outcome;
     for (const QString& path : files) {
@@ -214,6 +206,10 @@ FolderImportResult LibraryService::import_folder(const QString& folder, bool cop
         } catch (const std::exception& error) {
             outcome.errors.append(QFileInfo(path).fileName() + QStringLiteral(": ") + failure_message(error));
         }
+    }
+    for (const QString& path : unnamable) {
+        outcome.errors.append(QFileInfo(path).fileName() +
+                              QStringLiteral(": The file name is not valid UTF-8; rename the file to import it."));
     }
     return outcome;
 }
@@ -269,6 +265,45 @@ int LibraryService::mark_missing_files() const {
         }
         return changed;
     });
+}
+
+int LibraryService::sweep_stale_copies() const {
+    const QDir folder(paths_->managed_documents());
+    if (!folder.exists()) {
+        return 0;
+    }
+    // "{12 hex}-{name}" as a managed copy is named.
+    static const QRegularExpression managed(QStringLiteral("^([0-9a-f]{12})-."));
+    int removed = 0;
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        if (name.startsWith(TEMPORARY_PREFIX)) {
+            removed += QFile::remove(entry.absoluteFilePath()) ? 1 : 0;
+            continue;
+        }
+        const QRegularExpressionMatch match = managed.match(name);
+        if (!match.hasMatch() || entry.isSymLink()) {
+            continue;
+        }
+        // A copy whose import never committed: no document has its hash or names it, and its bytes are the ones
+        // its name promises (so a file of the user's that happens to look like one stays).
+        const QString prefix = match.captured(1);
+        const QString tail = QLatin1Char('/') + name;
+        const bool referenced = db_->one(QStringLiteral("SELECT 1 FROM documents WHERE substr(file_hash, 1, 12) = ? OR "
+                                                        "substr(source_path, -?) = ? LIMIT 1"),
+                                         {prefix, tail.toUcs4().size(), tail})
+                                    .has_value();
+        if (referenced) {
+            continue;
+        }
+        try {
+            if (file_sha256(entry.absoluteFilePath()).startsWith(prefix) && QFile::remove(entry.absoluteFilePath())) {
+                ++removed;
+            }
+        } catch (const InvalidInput&) {
+        }
+    }
+    return removed;
 }
 
 std::optional<Row> LibraryService::document(qint64 document_id) const {

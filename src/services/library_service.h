@@ -57,8 +57,10 @@ public:
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
                                      const QString& collection = {}, const std::function<bool()>& cancelled = {}) const;
     // Every regular file under `folder` (at any depth) whose lower-cased extension is supported, sorted by path.
-    // Fails with InvalidInput "Folder not found: {path}" when it is not a folder.
-    QStringList supported_files(const QString& folder) const;
+    // Fails with InvalidInput "Folder not found: {path}" when it is not a folder. Supported files whose names are
+    // not valid UTF-8 (Qt cannot open them by name) are left out of the list and, when asked, put in
+    // `unnamable_files` as their names decode.
+    QStringList supported_files(const QString& folder, QStringList* unnamable_files = nullptr) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.
@@ -72,6 +74,10 @@ public:
     void remove(qint64 document_id, bool delete_managed_copy = false) const;
     // Sets `missing` from whether anything exists at each source_path; returns the number of changed rows.
     int mark_missing_files() const;
+    // Removes from the managed-library folder what a killed import left: its temporaries, and copies whose
+    // import never committed (no document holds their hash or path, and their bytes match their name). Call it
+    // only while no import runs (at start, under the single-instance lock). Returns how many files it removed.
+    int sweep_stale_copies() const;
     // The documents row, or none for an unknown id.
     std::optional<Row> document(qint64 document_id) const;
     // Rows (id, title, author) of the `limit` most recently imported documents, newest first.

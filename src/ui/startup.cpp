@@ -129,12 +129,16 @@ StartedApplication build_application(int& argc, char** argv) {
     starter.install();
     // end step 9-11
 
-    // 12: settings.
+    // 12: settings (what a killed save left beside the file is swept first, under the lock).
+    SettingsStore::sweep_stale(paths.settings());
     started.settings = std::make_unique<SettingsStore>(paths.settings());
     SettingsStore& settings = *started.settings;
 
     // step 13-14: library check and scheduled backup.
-    LibraryService(database, *started.paths).mark_missing_files();
+    const LibraryService library(database, *started.paths);
+    library.mark_missing_files();
+    // Copies of imports killed before they committed; no import runs yet.
+    library.sweep_stale_copies();
     // What a killed backup or restore left is swept now, under the lock; the scheduled backup itself runs on a
     // worker once the window is shown (a start never waits for it).
     BackupService(paths).sweep_stale();

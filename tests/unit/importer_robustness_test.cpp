@@ -1,6 +1,7 @@
 // Mutation tests of the document import path: every damaged or hostile variant of a valid file must either import
 // or fail with InvalidInput, and a failed import must leave no rows and no managed copy behind.
 #include "config/errors.h"
+#include "importers/pdf_importer.h"
 #include "services/library_service.h"
 #include "temp_library.h"
 
@@ -150,11 +151,14 @@ QByteArray pdf_stream(const QByteArray& dictionary, const QByteArray& content) {
 }
 
 // One page whose content draws form 5; forms 5 to 5 + levels - 1 each draw the next one `fan_out` times, and the
-// last one draws `leaf`. A file of a few kilobytes that asks for fan_out^levels runs of the leaf.
-QByteArray pdf_form_bomb(int levels, int fan_out, const QByteArray& leaf) {
+// last one draws `leaf`. A file of a few kilobytes that asks for fan_out^levels runs of the leaf. With
+// `next_page` a second, ordinary page follows showing that text.
+QByteArray pdf_form_bomb(int levels, int fan_out, const QByteArray& leaf, const QByteArray& next_page = {}) {
+    const QByteArray next = QByteArray::number(5 + levels);
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        next_page.isEmpty() ? QByteArray("<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+                            : "<< /Type /Pages /Kids [3 0 R " + next + " 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 5 0 R >> >> /Contents 4 "
         "0 R >>",
         pdf_stream({}, "/X Do"),
@@ -168,6 +172,11 @@ QByteArray pdf_form_bomb(int levels, int fan_out, const QByteArray& leaf) {
         } else {
             objects.append(pdf_stream(form + " >>", leaf));
         }
+    }
+    if (!next_page.isEmpty()) {
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + font + " >> /Contents " +
+                       QByteArray::number(6 + levels) + " 0 R >>");
+        objects.append(pdf_stream({}, "BT /F1 12 Tf 72 720 Td (" + next_page + ") Tj ET"));
     }
     return pdf_of(objects);
 }
@@ -691,24 +700,27 @@ TEST(ImporterRobustnessTest, DamagedHtmlAndTextFilesImportOrFailCleanly) {
     }
 }
 
-TEST(ImporterRobustnessTest, PdfFormBombsFailWithAClearMessage) {
-    // 2^26 runs of a text line and 4^13 runs of an empty save and restore, from a few kilobytes each.
+TEST(ImporterRobustnessTest, PdfFormBombsCostOnlyTheirPage) {
+    // 2^26 runs of a text line and 4^13 runs of an empty save and restore, from a few kilobytes each: the run is
+    // stopped on its page, which keeps what it read, and the pages after it are read as usual.
+    const QByteArray after = "The page after the bomb is read whole, every word of it, as it was written there.";
     const std::pair<const char*, QByteArray> cases[] = {
         {"text.pdf", pdf_form_bomb(26, 2, "BT /F1 12 Tf 72 720 Td (a) Tj ET")},
         {"empty.pdf", pdf_form_bomb(13, 4, "q Q")},
+        {"two-pages.pdf", pdf_form_bomb(13, 4, "q Q", after)},
     };
     TempLibrary library;
     const LibraryService service(library.db(), library.paths());
     for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
         const QString path = library.write_file(QString::fromLatin1(name), bytes);
-        try {
-            service.import_document(path, true);
-            ADD_FAILURE() << name << " was imported";
-        } catch (const InvalidInput& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Unable to open PDF: page 1 holds too many drawing operations"))
-                << name;
-        }
-        EXPECT_FALSE(library.db().one(QStringLiteral("SELECT id FROM documents")).has_value());
-        EXPECT_TRUE(QDir(library.paths().managed_documents()).isEmpty(QDir::Files | QDir::Hidden));
+        const ImportedDocument imported = service.import_document(path, true);
+        EXPECT_TRUE(imported.warnings.contains(
+            QStringLiteral("Page 1 holds too many drawing operations; only part of its text was read.")))
+            << imported.warnings.join(QLatin1Char('|')).toStdString();
+        service.remove(imported.id, true);
     }
+    const ImportResult two_pages = PdfImporter().parse(library.path(QStringLiteral("two-pages.pdf")));
+    ASSERT_EQ(two_pages.pages.size(), 2);
+    EXPECT_EQ(two_pages.pages[1].text.trimmed(), QString::fromLatin1(after));
 }
