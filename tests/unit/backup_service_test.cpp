@@ -2,6 +2,7 @@
 
 #include "backup/zip_archive.h"
 #include "database/database_error.h"
+#include "support/failure_of.h"
 #include "support/file_bytes.h"
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +46,7 @@ QDateTime as_qt(time_point moment) {
         std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
 }
 
+using quorel::testing::failure_of;
 using quorel::testing::read_bytes;
 using quorel::testing::write_bytes;
 
@@ -93,6 +96,104 @@ void damage_entry(const QString& archive, const QByteArray& entry) {
         }
     }
     FAIL() << "no entry " << entry.toStdString();
+}
+
+// A ZIP archive written byte by byte: `stored` entries as they are, then one entry of `zeros` zero bytes deflated
+// as a bomb is (one flushed block of a MiB of zeros repeated, about a thousandth of the size), so that a
+// gigabyte-sized entry costs a megabyte and no time to make.
+QByteArray zip_with_zero_bomb(const QList<std::pair<QByteArray, QByteArray>>& stored, const QByteArray& bomb_name,
+                              quint32 zero_mebibytes) {
+    QByteArray block;
+    {
+        const QByteArray mebibyte(1 << 20, '\0');
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out(1 << 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mebibyte.constData()));
+        z.avail_in = static_cast<uInt>(mebibyte.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        block = out.left(out.size() - static_cast<qsizetype>(z.avail_out));
+        deflateEnd(&z);
+    }
+    const uLong block_crc = crc32(0, reinterpret_cast<const Bytef*>(QByteArray(1 << 20, '\0').constData()), 1 << 20);
+    uLong bomb_crc = 0;
+    QByteArray bomb_data;
+    for (quint32 i = 0; i < zero_mebibytes; ++i) {
+        bomb_crc = i == 0 ? block_crc : crc32_combine(bomb_crc, block_crc, 1 << 20);
+        bomb_data += block;
+    }
+    bomb_data += QByteArray("\x03\x00", 2);  // the final, empty block
+
+    struct Entry {
+        QByteArray name;
+        QByteArray data;
+        quint16 method;
+        quint32 crc;
+        quint32 size;
+    };
+    QList<Entry> entries;
+    for (const auto& [name, data] : stored) {
+        entries.append({name, data, 0,
+                        static_cast<quint32>(
+                            crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size()))),
+                        static_cast<quint32>(data.size())});
+    }
+    entries.append({bomb_name, bomb_data, 8, static_cast<quint32>(bomb_crc), zero_mebibytes << 20});
+
+    auto le = [](QByteArray& out, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    QByteArray zip;
+    QByteArray directory;
+    for (const Entry& e : entries) {
+        const qsizetype offset = zip.size();
+        for (QByteArray* header : {&zip, &directory}) {
+            const bool central = header == &directory;
+            *header += central ? QByteArray("PK\x01\x02", 4) : QByteArray("PK\x03\x04", 4);
+            if (central) {
+                le(*header, 20, 2);  // made by
+            }
+            le(*header, 20, 2);  // version needed
+            le(*header, 0, 2);   // flags
+            le(*header, e.method, 2);
+            le(*header, 0, 4);  // time and date
+            le(*header, e.crc, 4);
+            le(*header, static_cast<quint64>(e.data.size()), 4);
+            le(*header, e.size, 4);
+            le(*header, static_cast<quint64>(e.name.size()), 2);
+            le(*header, 0, 2);  // extra field
+            if (central) {
+                le(*header, 0, 2 + 2 + 2 + 4);  // comment, disk, internal and external attributes
+                le(*header, static_cast<quint64>(offset), 4);
+            }
+            *header += e.name;
+        }
+        zip += e.data;
+    }
+    const qsizetype directory_offset = zip.size();
+    zip += directory;
+    zip += QByteArray("PK\x05\x06", 4);
+    le(zip, 0, 4);
+    le(zip, static_cast<quint64>(entries.size()), 2);
+    le(zip, static_cast<quint64>(entries.size()), 2);
+    le(zip, static_cast<quint64>(directory.size()), 4);
+    le(zip, static_cast<quint64>(directory_offset), 4);
+    le(zip, 0, 2);
+    return zip;
+}
+
+// The largest file below `folder`, in bytes.
+qint64 largest_file(const QString& folder) {
+    qint64 largest = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        largest = std::max(largest, QFileInfo(it.next()).size());
+    }
+    return largest;
 }
 
 using quorel::testing::ScopedTempPath;
@@ -603,6 +704,85 @@ TEST_F(BackupServiceTest, RunScheduledNeverFails) {
     EXPECT_NO_THROW(made = BackupService(broken).run_scheduled(QStringLiteral("daily")));
     EXPECT_EQ(made, std::nullopt);
     EXPECT_TRUE(file_names(broken.backups()).isEmpty());
+}
+
+TEST_F(BackupServiceTest, RestoreRefusesBombsAndNeverWritesThem) {
+    add_note(QStringLiteral("Live"));
+    const QString good = service().create();
+    const ScopedTempPath scratch;
+    ZipArchive::open(good, QStringLiteral("test")).extract_all(scratch.path());
+    const QList<std::pair<QByteArray, QByteArray>> backup = {
+        {"quorel_library.db", read_bytes(scratch.path() + "/quorel_library.db")},
+        {"manifest.json", read_bytes(scratch.path() + "/manifest.json")},
+    };
+    // About 4 GiB of zeros from about 4 MB: an entry nothing uses, and one planted among the managed copies.
+    for (const QByteArray& bomb : {QByteArray("unused/padding.bin"), QByteArray("managed-library/planted.pdf")}) {
+        SCOPED_TRACE(bomb.toStdString());
+        const QString archive = lib_.path("incoming/bomb.zip");
+        write_bytes(archive, zip_with_zero_bomb(backup, bomb, 4000));
+        ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
+        const LiveData before = live();
+        for (const bool restoring : {false, true}) {
+            try {
+                restoring ? service().restore(archive) : void(service().validate(archive));
+                ADD_FAILURE() << "accepted";
+            } catch (const BackupError& error) {
+                EXPECT_TRUE(error.message().endsWith(QStringLiteral("the entry %1 is too large.").arg(bomb)))
+                    << error.message().toStdString();
+            }
+        }
+        EXPECT_TRUE(live() == before);
+        EXPECT_LT(largest_file(lib_.root()), 64 << 20);
+    }
+}
+
+TEST_F(BackupServiceTest, RestoreRefusesAnArchiveThatWouldNotFitTheDisk) {
+    add_note(QStringLiteral("In the backup"));
+    QByteArray document(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < document.size(); ++i) {
+        document[i] = static_cast<char>((i * 7919 + (i >> 9) * 104729) & 0xFF);
+    }
+    write_bytes(QDir(lib_.paths().managed_documents()).filePath("0123456789ab-Large.pdf"), document);
+    const QString archive = service().create({}, true);
+    add_note(QStringLiteral("Added later"));
+    now_ += 1s;
+
+    qint64 free_bytes = 4 << 20;
+    QString asked;
+    const BackupService tight(
+        lib_.paths(), [this] { return now_; },
+        [&](const QString& folder) {
+            asked = folder;
+            return free_bytes;
+        });
+    const LiveData before = live();
+    try {
+        tight.restore(archive);
+        ADD_FAILURE() << "restored onto a disk without room";
+    } catch (const BackupError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("The backup needs ")));
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral(" MB of free disk space to be restored; 4 MB are free.")))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(live() == before) << "no safety copy, nothing replaced";
+    EXPECT_TRUE(asked.startsWith(backups())) << asked.toStdString();
+
+    free_bytes = 1LL << 40;
+    tight.restore(archive);
+    EXPECT_EQ(note_titles(lib_.db()), QStringList{QStringLiteral("In the backup")});
+}
+
+TEST_F(BackupServiceTest, RestoreRefusesStoredValuesThatStartUpCouldNotRead) {
+    const QString deep = "{\"version\": " + QString(200000, QLatin1Char('[')) + QString(200000, QLatin1Char(']')) + "}";
+    lib_.db().execute(QStringLiteral("INSERT INTO app_meta (key, value) VALUES ('starter_library_v1', ?)"), {deep});
+    const QString archive = service().create();
+    lib_.db().execute(QStringLiteral("DELETE FROM app_meta WHERE key = 'starter_library_v1'"));
+    add_note(QStringLiteral("Live"));
+    now_ += 1s;
+    const LiveData before = live();
+    EXPECT_EQ(failure_of([&] { service().restore(archive); }),
+              QStringLiteral("Not a valid Quorel Library backup: its stored value starter_library_v1 cannot be read."));
+    EXPECT_TRUE(live() == before);
 }
 
 }  // namespace
