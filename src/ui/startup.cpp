@@ -13,10 +13,17 @@
 #include "ui/theme/theme.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorel {
 
@@ -25,6 +32,26 @@ AlreadyRunningPrompt& already_running_prompt() {
         QMessageBox::warning(nullptr, title, text);
     };
     return prompt;
+}
+
+StartFailurePrompt& start_failure_prompt() {
+    static StartFailurePrompt prompt = [](const QString& title, const QString& text) {
+        QMessageBox::critical(nullptr, title, text);
+    };
+    return prompt;
+}
+
+QString unwritable_data_folder(const QString& root) {
+    const QByteArray probe = QFile::encodeName(root + QStringLiteral("/.quorel-write-check-XXXXXX"));
+    std::string name = probe.toStdString();
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return {};
+    }
+    return QStringLiteral("Quorel Library cannot write to its data folder %1: %2.")
+        .arg(root, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 std::unique_ptr<QSplashScreen> splash_screen() {
@@ -48,6 +75,17 @@ std::unique_ptr<QSplashScreen> splash_screen() {
 }
 
 namespace {
+
+// Start-up cannot go on: the sentence goes to standard error, to the log when there is one, and to the user in a
+// message box (a program started from a menu has no terminal); the process ends with status 1.
+void refuse_start(StartedApplication& started, const QString& sentence) {
+    std::fprintf(stderr, "%s\n", sentence.toLocal8Bit().constData());
+    if (!Log::file().isEmpty()) {
+        Log::write({LogLevel::Critical, QStringLiteral("root"), sentence, {}});
+    }
+    start_failure_prompt()(QString::fromLatin1(APP_NAME), sentence);
+    started.exit_code = 1;
+}
 
 // A setting read as a whole number: numbers are truncated, digit strings parsed; anything else is an error.
 qint64 whole_number_setting(const SettingsStore& settings, const std::string& key, qint64 fallback) {
@@ -94,7 +132,18 @@ StartedApplication build_application(int& argc, char** argv) {
     // 3-4: data folder.
     started.paths = std::make_unique<AppPaths>(AppPaths::default_paths());
     const AppPaths& paths = *started.paths;
-    paths.ensure();
+    const QFileInfo root(paths.root());
+    if (root.exists() && !root.isDir()) {
+        refuse_start(started, QStringLiteral("The data folder %1 is a file, not a folder.").arg(paths.root()));
+        return started;
+    }
+    try {
+        paths.ensure();
+    } catch (const std::exception& error) {
+        refuse_start(started, QStringLiteral("Quorel Library cannot prepare its data folder %1: %2.")
+                                  .arg(paths.root(), QString::fromLocal8Bit(error.what())));
+        return started;
+    }
 
     // 5-6: logging and the crash hook.
     configure_logging(paths.logs());
@@ -104,7 +153,19 @@ StartedApplication build_application(int& argc, char** argv) {
     started.lock = std::make_unique<QLockFile>(paths.lock_file());
     started.lock->setStaleLockTime(0);
     if (!started.lock->tryLock(100)) {
+        const QLockFile::LockError error = started.lock->error();
         started.lock.reset();
+        // A lock that cannot be taken because nothing can be written (a read-only folder, where even a dead
+        // copy's lock cannot be removed) is no sign of another copy.
+        if (const QString unwritable = unwritable_data_folder(paths.root()); !unwritable.isEmpty()) {
+            refuse_start(started, unwritable);
+            return started;
+        }
+        if (error != QLockFile::LockFailedError) {
+            refuse_start(started,
+                         QStringLiteral("Quorel Library cannot create its lock file %1.").arg(paths.lock_file()));
+            return started;
+        }
         already_running_prompt()(QString::fromLatin1(APP_NAME), QStringLiteral("Quorel Library is already running."));
         started.exit_code = 0;
         return started;

@@ -34,13 +34,20 @@ struct StartedApplication {
     QString backup_frequency;
     int backup_retention = 10;
     bool include_managed_documents = false;
-    // Set when start-up ended early (another copy is running): the process status to return.
+    // Set when start-up ended early (another copy is running, the data folder is unusable): the process status.
     std::optional<int> exit_code;
 };
 
 // Shows the "already running" warning; replaceable so that tests can answer it.
 using AlreadyRunningPrompt = std::function<void(const QString& title, const QString& text)>;
 AlreadyRunningPrompt& already_running_prompt();
+// Shows why start-up cannot use the data folder (it is a file, cannot be written); replaceable like the above.
+using StartFailurePrompt = AlreadyRunningPrompt;
+StartFailurePrompt& start_failure_prompt();
+
+// Why the data folder cannot be written ("Quorel Library cannot write to its data folder {root}: {reason}."),
+// or empty when a file can be made in it.
+QString unwritable_data_folder(const QString& root);
 
 // Steps 1 to 17 of start-up. The application object is created from argc/argv, which must outlive it.
 StartedApplication build_application(int& argc, char** argv);

@@ -1,8 +1,10 @@
 #include "ui/startup.h"
 
 #include "config/logging.h"
+#include "services/library_service.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -11,8 +13,11 @@
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <optional>
 
 using namespace quorel;
 
@@ -51,6 +56,36 @@ bool wait_for(const std::function<bool()>& condition, int milliseconds) {
     return true;
 }
 
+// Makes every file and folder below `root` read-only (or writable again).
+void set_writable(const QString& root, bool writable) {
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths{root};
+    while (it.hasNext()) {
+        paths.append(it.next());
+    }
+    for (const QString& path : paths) {
+        const bool folder = QFileInfo(path).isDir();
+        ::chmod(QFile::encodeName(path).constData(), writable ? (folder ? 0755 : 0644) : (folder ? 0555 : 0444));
+    }
+}
+
+// For the length of the scope the process acts as an ordinary user: a superuser writes into read-only folders.
+struct OrdinaryUser {
+    bool switched = false;
+    OrdinaryUser() {
+        if (::geteuid() == 0) {
+            switched = ::seteuid(65534) == 0;  // nobody
+            QCoreApplication::setSetuidAllowed(switched);
+        }
+    }
+    ~OrdinaryUser() {
+        if (switched) {
+            (void)::seteuid(0);
+            QCoreApplication::setSetuidAllowed(false);
+        }
+    }
+};
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -66,6 +101,9 @@ private Q_SLOTS:
 
     void cleanup() {
         Log::set_file({});
+        start_failure_prompt() = [](const QString& title, const QString& text) {
+            QFAIL(qPrintable(title + ": " + text));
+        };
         dir_.reset();
     }
 
@@ -88,6 +126,92 @@ private Q_SLOTS:
         QCOMPARE(text, QString("Quorel Library is already running."));
         QVERIFY(!QFile::exists(root_ + "/database/quorel_library.db"));
         QVERIFY2(QFile::exists(root_ + "/logs/quorel-library.log"), "steps before the lock have run");
+    }
+
+    // A data folder start-up cannot use is said as it is, in a message box, and ends with status 1; the
+    // already-running message belongs to another running copy alone.
+    void unusable_data_folder_is_named_and_ends_non_zero_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sentence");  // {root} stands for the data folder
+        QTest::newRow("path is a file") << "file"
+                                        << "The data folder {root} is a file, not a folder.";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "Quorel Library cannot write to its data folder {root}: Permission "
+                                             "denied.";
+        QTest::newRow("read-only folder with a dead copy's lock")
+            << "read-only with lock"
+            << "Quorel Library cannot write to its data folder {root}: Permission denied.";
+    }
+
+    void unusable_data_folder_is_named_and_ends_non_zero() {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        if (kind == "file") {
+            QFile file(root_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            AppPaths(root_).ensure();
+            if (kind.endsWith("lock")) {
+                QFile lock(root_ + "/quorel-library.lock");
+                QVERIFY(lock.open(QIODevice::WriteOnly));
+                lock.write("999999\nquorel-library\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+            }
+            set_writable(root_, false);
+            ::chmod(QFile::encodeName(dir_->path()).constData(), 0755);
+        }
+        QStringList shown;
+        bool already_running = false;
+        start_failure_prompt() = [&](const QString& title, const QString& text) { shown << title << text; };
+        already_running_prompt() = [&](const QString&, const QString&) { already_running = true; };
+        {
+            std::optional<OrdinaryUser> user;
+            if (kind != "file") {
+                user.emplace();
+            }
+            Launch launch;
+            QCOMPARE(launch.started.exit_code.value_or(-1), 1);
+            QVERIFY(!launch.started.window);
+            QVERIFY(!launch.started.database);
+        }
+        if (kind != "file") {
+            set_writable(root_, true);
+        }
+        QVERIFY(!already_running);
+        const QString root = QFileInfo(root_).canonicalFilePath();
+        QCOMPARE(shown, QStringList({"Quorel Library", QString(sentence).replace("{root}", root)}));
+    }
+
+    void start_sweeps_what_killed_runs_left() {
+        AppPaths paths(root_);
+        paths.ensure();
+        const auto plant = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        const QString orphan_bytes_path = dir_->filePath("orphan.txt");
+        plant(orphan_bytes_path, "an import killed before its commit");
+        const QStringList litter = {
+            paths.settings().section('/', 0, -2) + "/settings-k1ll3d_0.json",
+            paths.managed_documents() + "/.quorel-00000000deadbeef.partial",
+            paths.managed_documents() + "/" +
+                LibraryService::managed_name(LibraryService::file_sha256(orphan_bytes_path), "orphan.txt"),
+            paths.backups() + "/.QuorelLibrary-Backup-20260101-000000.zip.1f2e.partial",
+        };
+        for (const QString& path : litter) {
+            plant(path, "litter");
+        }
+        QFile::remove(litter[2]);
+        QVERIFY(QFile::copy(orphan_bytes_path, litter[2]));
+        const QString kept = paths.managed_documents() + "/notes.txt";
+        plant(kept, "the user's own");
+
+        Launch launch;
+        QVERIFY(launch.started.window);
+        for (const QString& path : litter) {
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        }
+        QVERIFY(QFile::exists(kept));
     }
 
     void lock_of_killed_process_does_not_block_next_start() {
