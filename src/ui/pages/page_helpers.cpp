@@ -68,4 +68,19 @@ QScrollArea* scrollable(QWidget* content) {
     return area;
 }
 
+QString unnamable_files_message(const QStringList& names) {
+    if (names.isEmpty()) {
+        return {};
+    }
+    QStringList shown = names.mid(0, 5);
+    if (names.size() > 5) {
+        shown.append(QStringLiteral("\u2026"));
+    }
+    return QStringLiteral(
+               "%1 file(s) were left out because their names are not valid UTF-8; rename them to import "
+               "them: %2")
+        .arg(names.size())
+        .arg(shown.join(QStringLiteral(", ")));
+}
+
 }  // namespace quorel

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -27,6 +28,10 @@ QTableWidgetItem* cell(const QVariant& value);
 // theme switches through its iconName/iconTone properties.
 QPushButton* action_button(const QString& text, const QString& icon_name, std::function<void()> callback,
                            bool primary = false);
+
+// The warning for supported files a folder walk could not open by name (not valid UTF-8): one sentence naming up
+// to five of them; empty when there are none.
+QString unnamable_files_message(const QStringList& names);
 
 // A frameless, widget-resizing scroll area around `content` without a horizontal scroll bar.
 QScrollArea* scrollable(QWidget* content);

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <cstdio>
 #include <memory>
 
 using namespace quorel;
@@ -588,6 +589,29 @@ private Q_SLOTS:
         world.page.choose_folder();
         QVERIFY(!world.page.import_running());
         QVERIFY(notes.isEmpty());
+    }
+
+    // A file whose name is not valid UTF-8 cannot be opened by name: it is named in a warning, never skipped
+    // silently.
+    void a_folder_file_with_an_unreadable_name_is_reported() {
+        LibraryWorld world;
+        auto& library = world.fixture.library;
+        library.write_file("odd/plain.txt", "Plain.");
+        const QByteArray folder = QFile::encodeName(library.path("odd"));
+        {
+            std::FILE* file = std::fopen((folder + "/caf\xe9.txt").constData(), "w");
+            QVERIFY(file != nullptr);
+            std::fputs("Latin-1 name.", file);
+            std::fclose(file);
+        }
+        QSignalSpy notes(&world.page, &Page::notify);
+        Prompts::answer(library.path("odd"));
+        world.page.choose_folder();
+        QTRY_VERIFY(!world.page.import_running());
+        const QStringList shown = toasts(notes);
+        QVERIFY2(!shown.filter(QStringLiteral("not valid UTF-8")).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(!shown.filter(QStringLiteral("Imported 1 document(s)")).isEmpty(),
+                 qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     void cancelling_finishes_the_file_in_progress_and_reports_the_rest() {

@@ -217,7 +217,11 @@ void ImportCenterPage::add_folder() {
     guard([this] {
         const QString folder = Prompts::directory(this, QStringLiteral("Queue a document folder"));
         if (!folder.isEmpty()) {
-            queue_paths(library_.supported_files(folder));
+            QStringList unnamable;
+            queue_paths(library_.supported_files(folder, &unnamable));
+            if (!unnamable.isEmpty()) {
+                Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
+            }
         }
     });
 }
@@ -432,19 +436,23 @@ void ImportCenterPage::dragEnterEvent(QDragEnterEvent* event) {
 
 void ImportCenterPage::dropEvent(QDropEvent* event) {
     QStringList paths;
-    guard([this, event, &paths] {
+    QStringList unnamable;
+    guard([this, event, &paths, &unnamable] {
         for (const QUrl& url : event->mimeData()->urls()) {
             if (!url.isLocalFile()) {
                 continue;
             }
             const QString path = url.toLocalFile();
             if (QFileInfo(path).isDir()) {
-                paths += library_.supported_files(path);
+                paths += library_.supported_files(path, &unnamable);
             } else {
                 paths.append(path);
             }
         }
     });
+    if (!unnamable.isEmpty()) {
+        Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
+    }
     event->acceptProposedAction();
     queue_paths(paths);
 }

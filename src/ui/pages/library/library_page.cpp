@@ -600,7 +600,11 @@ void LibraryPage::choose_folder() {
         if (folder.isEmpty()) {
             return;
         }
-        const QStringList files = library_.supported_files(folder);
+        QStringList unnamable;
+        const QStringList files = library_.supported_files(folder, &unnamable);
+        if (!unnamable.isEmpty()) {
+            Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
+        }
         if (files.isEmpty()) {
             Q_EMIT notify(QStringLiteral("No supported documents were found in that folder."),
                           QStringLiteral("warning"));
@@ -613,13 +617,17 @@ void LibraryPage::choose_folder() {
 void LibraryPage::import_paths(const QStringList& paths) {
     guard([this, &paths] {
         QStringList files;
+        QStringList unnamable;
         for (const QString& path : paths) {
             if (QFileInfo(path).isDir()) {
-                files += library_.supported_files(path);
+                files += library_.supported_files(path, &unnamable);
             } else {
                 // Taken as it is, whatever its extension: the import says why it cannot be read.
                 files.append(path);
             }
+        }
+        if (!unnamable.isEmpty()) {
+            Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
         }
         if (files.isEmpty()) {
             Q_EMIT notify(QStringLiteral("No supported documents were found in what you dropped."),
