@@ -118,7 +118,7 @@ private Q_SLOTS:
         const QPointF jerusalem = map->marker(place_id(*s.page, QStringLiteral("Jerusalem")))->pos();
         QVERIFY(std::abs(jerusalem.x() - map->project(35.235, 31.778).x()) < 1e-6);
         QVERIFY(std::abs(jerusalem.y() - map->project(35.235, 31.778).y()) < 1e-6);
-        QCOMPARE(child<QLineEdit>(s.page.get(), QStringLiteral("MapsSearch"))->maximumWidth(), 320);
+        QCOMPARE(child<QLineEdit>(s.page.get(), QStringLiteral("GlobalSearch"))->maximumWidth(), 320);
         bool credited = false;
         for (QLabel* label : s.page->findChildren<QLabel*>(QStringLiteral("Faint"))) {
             credited = credited || label->text() == MapsPage::CREDIT;
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, finds_qumran);
         SeededPage s;
-        child<QLineEdit>(s.page.get(), QStringLiteral("MapsSearch"))->setText(text);
+        child<QLineEdit>(s.page.get(), QStringLiteral("GlobalSearch"))->setText(text);
         QCOMPARE(list_names(*s.page).contains(QStringLiteral("Qumran")), finds_qumran);
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
              {QStringLiteral("description"), QStringLiteral("Patriarchal see at the Adriatic")}});
         MapsPage page(f.services().places());
         page.refresh();
-        child<QLineEdit>(&page, QStringLiteral("MapsSearch"))->setText(QStringLiteral("adriatic"));
+        child<QLineEdit>(&page, QStringLiteral("GlobalSearch"))->setText(QStringLiteral("adriatic"));
         QCOMPARE(list_names(page), QStringList{QStringLiteral("Aquileia")});
     }
 

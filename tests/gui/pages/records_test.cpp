@@ -7,15 +7,17 @@
 #include "ui/components/empty_state.h"
 #include "ui/pages/records/field_label.h"
 #include "ui/pages/records/record_editor_dialog.h"
+#include "ui/pages/records/records_table_model.h"
 #include "ui/pages/records/structured_records_page.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,8 +43,8 @@ std::unique_ptr<StructuredRecordsPage> councils_page(PageFixture& f) {
                                                    QStringLiteral("Councils and synods."), COUNCIL_COLUMNS);
 }
 
-QTableWidget* table_of(StructuredRecordsPage& page) {
-    return child<QTableWidget>(&page, QStringLiteral("RecordsTable"));
+QTableView* table_of(StructuredRecordsPage& page) {
+    return child<QTableView>(&page, QStringLiteral("RecordsTable"));
 }
 
 QString status_of(StructuredRecordsPage& page) {
@@ -55,9 +57,9 @@ QString status_of(StructuredRecordsPage& page) {
 }
 
 // The row whose first column shows `text`, or -1.
-int row_of(QTableWidget* table, const QString& text) {
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 0) != nullptr && table->item(r, 0)->text() == text) {
+int row_of(QTableView* table, const QString& text) {
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        if (table->model()->index(r, 0).data().toString() == text) {
             return r;
         }
     }
@@ -93,6 +95,35 @@ private Q_SLOTS:
         QCOMPARE(field_label(field), label);
     }
 
+    void table_model_sorts_by_value_and_keeps_persistent_rows() {
+        PageFixture f;
+        f.services().starter().seed_timeline();
+        f.services().timeline().create({{QStringLiteral("title"), QStringLiteral("Undated")}});
+        RecordsTableModel model({QStringLiteral("start_year"), QStringLiteral("title")},
+                                {QStringLiteral("Start Year"), QStringLiteral("Title")});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_rows(f.services().timeline().list());
+        QCOMPARE(model.rowCount(), 45);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Title"));
+        const QPersistentModelIndex edict = model.index(model.row_of_id(model.row_at(11).value(QStringLiteral("id"))), 1);
+        const QString edict_title = edict.data().toString();
+
+        model.sort(0, Qt::DescendingOrder);
+        QCOMPARE(model.index(0, 0).data().toLongLong(), 1962);
+        QCOMPARE(model.index(44, 1).data().toString(), QStringLiteral("Undated"));
+        QCOMPARE(model.index(44, 0).data().toString(), QString());
+        QCOMPARE(edict.data().toString(), edict_title);
+
+        model.sort(1, Qt::AscendingOrder);
+        for (int r = 1; r < model.rowCount(); ++r) {
+            QVERIFY(model.index(r - 1, 1).data().toString() <= model.index(r, 1).data().toString());
+        }
+        QCOMPARE(edict.data().toString(), edict_title);
+        const QVariantMap record = model.index(edict.row(), 0).data(RecordsTableModel::RECORD_ROLE).toMap();
+        QCOMPARE(record.value(QStringLiteral("title")).toString(), edict_title);
+        QVERIFY(!model.index(0, 1).data(RecordsTableModel::RECORD_ROLE).isValid());
+    }
+
     void lists_seeded_records_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
@@ -112,17 +143,17 @@ private Q_SLOTS:
         kind == QLatin1String("fathers") ? f.services().starter().seed_fathers()
                                          : f.services().starter().seed_councils();
         auto page = kind == QLatin1String("fathers") ? fathers_page(f) : councils_page(f);
-        QTableWidget* table = table_of(*page);
-        QCOMPARE(table->rowCount(), count);
-        QCOMPARE(table->columnCount(), 5);
-        QCOMPARE(table->horizontalHeaderItem(0)->text(), first_header);
+        QTableView* table = table_of(*page);
+        QCOMPARE(table->model()->rowCount(), count);
+        QCOMPARE(table->model()->columnCount(), 5);
+        QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), first_header);
         QCOMPARE(status_of(*page), QStringLiteral("%1 local record(s)").arg(count));
         QVERIFY(!table->isHidden());
         QVERIFY(child<EmptyState>(page.get(), QStringLiteral("RecordsEmpty"))->isHidden());
         // The first cell carries the whole stored record, not only the shown columns.
         const int row = row_of(table, known);
         QVERIFY(row >= 0);
-        const QVariantMap record = table->item(row, 0)->data(StructuredRecordsPage::RECORD_ROLE).toMap();
+        const QVariantMap record = table->model()->index(row, 0).data(RecordsTableModel::RECORD_ROLE).toMap();
         QVERIFY(record.value(QStringLiteral("id")).toLongLong() > 0);
         QVERIFY(record.contains(QStringLiteral("created_at")));
         for (const QString& field :
@@ -151,12 +182,12 @@ private Q_SLOTS:
         f.services().starter().seed_fathers();
         auto page = fathers_page(f);
         page->show();
-        auto* filter = child<QLineEdit>(page.get(), QStringLiteral("RecordsFilter"));
-        QTableWidget* table = table_of(*page);
+        auto* filter = child<QLineEdit>(page.get(), QStringLiteral("GlobalSearch"));
+        QTableView* table = table_of(*page);
 
         filter->setText(QStringLiteral("city of god"));
-        QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Augustine of Hippo"));
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("Augustine of Hippo"));
         QCOMPARE(status_of(*page), QStringLiteral("1 local record(s)"));
 
         filter->setText(QStringLiteral("no such work anywhere"));
@@ -166,7 +197,7 @@ private Q_SLOTS:
 
         filter->clear();
         QVERIFY(!table->isHidden());
-        QCOMPARE(table->rowCount(), 16);
+        QCOMPARE(table->model()->rowCount(), 16);
     }
 
     void new_record_through_the_editor() {
@@ -182,13 +213,12 @@ private Q_SLOTS:
         QCOMPARE(seen->title, QStringLiteral("New fathers record"));
         QCOMPARE(last_toast(notes), QStringLiteral("Record saved."));
         QCOMPARE(last_tone(notes), QStringLiteral("success"));
-        QTableWidget* table = table_of(*page);
-        QCOMPARE(table->rowCount(), 17);
+        QTableView* table = table_of(*page);
+        QCOMPARE(table->model()->rowCount(), 17);
         const int row = row_of(table, QStringLiteral("Tertullian"));
         QVERIFY(row >= 0);
         // Text goes to the service untrimmed.
-        QCOMPARE(table->item(row, 0)
-                     ->data(StructuredRecordsPage::RECORD_ROLE)
+        QCOMPARE(table->model()->index(row, 0).data(RecordsTableModel::RECORD_ROLE)
                      .toMap()
                      .value(QStringLiteral("historical_context")),
                  QVariant(QStringLiteral("  Carthage, c. 197  ")));
@@ -243,7 +273,7 @@ private Q_SLOTS:
         PageFixture f;
         f.services().starter().seed_fathers();
         auto page = fathers_page(f);
-        QTableWidget* table = table_of(*page);
+        QTableView* table = table_of(*page);
         QSignalSpy notes(page.get(), &Page::notify);
         QSignalSpy contexts(page.get(), &Page::context_changed);
         table->selectRow(row_of(table, QStringLiteral("Polycarp of Smyrna")));
@@ -255,9 +285,9 @@ private Q_SLOTS:
         QCOMPARE(seen->values.value(QStringLiteral("location")), QVariant(QStringLiteral("Smyrna / Philippi")));
         QCOMPARE(last_toast(notes), QStringLiteral("Record updated."));
         const int row = row_of(table, QStringLiteral("Polycarp of Smyrna"));
-        QCOMPARE(table->item(row, 2)->text(), QStringLiteral("c. 69\u2013156"));
+        QCOMPARE(table->model()->index(row, 2).data().toString(), QStringLiteral("c. 69\u2013156"));
         // The edited record stays selected and its context follows the change.
-        QCOMPARE(table->currentRow(), row);
+        QCOMPARE(table->currentIndex().row(), row);
         const auto payload = contexts.last().at(0).value<ContextPayload>();
         bool fact_found = false;
         for (const ContextPayload::Fact& fact : payload.facts) {
@@ -272,18 +302,18 @@ private Q_SLOTS:
         PageFixture f;
         f.services().starter().seed_fathers();
         auto page = fathers_page(f);
-        QTableWidget* table = table_of(*page);
+        QTableView* table = table_of(*page);
         QSignalSpy notes(page.get(), &Page::notify);
         table->selectRow(0);
-        const QString before = table->item(0, 1)->text();
+        const QString before = table->model()->index(0, 1).data().toString();
         answer_editor({{QStringLiteral("work"), QStringLiteral("Changed")}}, false);
         page->edit_selected();
         answer_editor({{QStringLiteral("author"), QStringLiteral("A")}, {QStringLiteral("work"), QStringLiteral("W")}},
                       false);
         page->new_record();
         QVERIFY(notes.isEmpty());
-        QCOMPARE(table->item(0, 1)->text(), before);
-        QCOMPARE(table->rowCount(), 16);
+        QCOMPARE(table->model()->index(0, 1).data().toString(), before);
+        QCOMPARE(table->model()->rowCount(), 16);
     }
 
     void without_a_selection_edit_and_delete_do_nothing() {
@@ -295,7 +325,7 @@ private Q_SLOTS:
         page->delete_selected();
         QVERIFY(notes.isEmpty());
         QVERIFY(Prompts::records().isEmpty());
-        QCOMPARE(table_of(*page)->rowCount(), 16);
+        QCOMPARE(table_of(*page)->model()->rowCount(), 16);
     }
 
     void delete_asks_first_data() {
@@ -311,14 +341,14 @@ private Q_SLOTS:
         f.services().starter().seed_fathers();
         auto page = fathers_page(f);
         QSignalSpy notes(page.get(), &Page::notify);
-        QTableWidget* table = table_of(*page);
+        QTableView* table = table_of(*page);
         table->selectRow(row_of(table, QStringLiteral("Justin Martyr")));
         Prompts::answer(yes);
         page->delete_selected();
         QCOMPARE(Prompts::records().size(), 1);
         QCOMPARE(Prompts::records().first().title, QStringLiteral("Delete record"));
         QCOMPARE(Prompts::records().first().text, QStringLiteral("Delete the selected local record?"));
-        QCOMPARE(table->rowCount(), left);
+        QCOMPARE(table->model()->rowCount(), left);
         QCOMPARE(f.services().fathers().list().size(), left);
         QCOMPARE(row_of(table, QStringLiteral("Justin Martyr")) >= 0, !yes);
         if (yes) {
@@ -331,7 +361,7 @@ private Q_SLOTS:
         PageFixture f;
         f.services().starter().seed_fathers();
         auto page = fathers_page(f);
-        QTableWidget* table = table_of(*page);
+        QTableView* table = table_of(*page);
         table->selectRow(row_of(table, QStringLiteral("Irenaeus of Lyons")));
         const qint64 id = page->selected_record()->value(QStringLiteral("id")).toLongLong();
         f.services().fathers().delete_record(id);
@@ -341,7 +371,7 @@ private Q_SLOTS:
         QTest::qWait(50);  // an editor that wrongly opened would have been answered by now
         QVERIFY(!seen->opened);
         QCOMPARE(last_tone(notes), QStringLiteral("warning"));
-        QCOMPARE(table->rowCount(), 15);
+        QCOMPARE(table->model()->rowCount(), 15);
         QCOMPARE(f.services().fathers().list().size(), 15);
     }
 
@@ -431,7 +461,7 @@ private Q_SLOTS:
         }
         QCOMPARE(last_tone(notes), tone);
         QCOMPARE(f.services().fathers().list().size(), stored);
-        QCOMPARE(table_of(*page)->rowCount(), stored);
+        QCOMPARE(table_of(*page)->model()->rowCount(), stored);
         const QList<Prompts::Record> records = Prompts::records();
         QCOMPARE(records.first().title, QStringLiteral("Import structured records"));
         if (box.isEmpty()) {
@@ -500,7 +530,7 @@ private Q_SLOTS:
                 QCOMPARE(copy.text(field), original.text(field));
             }
         }
-        QCOMPARE(table_of(*page)->rowCount(), 28);
+        QCOMPARE(table_of(*page)->model()->rowCount(), 28);
     }
 };
 

@@ -4,12 +4,13 @@
 #include "services/structured_data_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/pages/records/records_table_model.h"
 #include "ui/pages/records/timeline_page.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,11 +19,11 @@ using namespace quorel::testing;
 
 namespace {
 
-QTableWidget* table_of(TimelinePage& page) { return child<QTableWidget>(&page, QStringLiteral("RecordsTable")); }
+QTableView* table_of(TimelinePage& page) { return child<QTableView>(&page, QStringLiteral("RecordsTable")); }
 
-int row_of_title(QTableWidget* table, const QString& title) {
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 3)->text() == title) {
+int row_of_title(QTableView* table, const QString& title) {
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        if (table->model()->index(r, 3).data().toString() == title) {
             return r;
         }
     }
@@ -44,35 +45,34 @@ private Q_SLOTS:
         f.services().timeline().create({{QStringLiteral("title"), QStringLiteral("Undated council legend")},
                                         {QStringLiteral("category"), QStringLiteral("councils")}});
         TimelinePage page(f.services().timeline());
-        QTableWidget* table = table_of(page);
-        QCOMPARE(table->rowCount(), 45);
+        QTableView* table = table_of(page);
+        QCOMPARE(table->model()->rowCount(), 45);
         QStringList headers;
-        for (int c = 0; c < table->columnCount(); ++c) {
-            headers.append(table->horizontalHeaderItem(c)->text());
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            headers.append(table->model()->headerData(c, Qt::Horizontal).toString());
         }
         QCOMPARE(headers,
                  (QStringList{QStringLiteral("Start Year"), QStringLiteral("End Year"), QStringLiteral("Category"),
                               QStringLiteral("Title"), QStringLiteral("Location")}));
         // The event without a year leads, then the seeded events from 30 to 1962.
-        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Undated council legend"));
-        QCOMPARE(table->item(0, 0)->text(), QString());
-        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("30"));
-        QCOMPARE(table->item(44, 0)->text(), QStringLiteral("1962"));
-        for (int r = 2; r < table->rowCount(); ++r) {
-            QVERIFY(table->item(r - 1, 0)->text().toInt() <= table->item(r, 0)->text().toInt());
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Undated council legend"));
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QString());
+        QCOMPARE(table->model()->index(1, 0).data().toString(), QStringLiteral("30"));
+        QCOMPARE(table->model()->index(44, 0).data().toString(), QStringLiteral("1962"));
+        for (int r = 2; r < table->model()->rowCount(); ++r) {
+            QVERIFY(table->model()->index(r - 1, 0).data().toString().toInt() <= table->model()->index(r, 0).data().toString().toInt());
         }
 
-        child<QLineEdit>(&page, QStringLiteral("RecordsFilter"))->setText(QStringLiteral("councils"));
-        QVERIFY(table->rowCount() >= 12);
-        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("Undated council legend"));
+        child<QLineEdit>(&page, QStringLiteral("GlobalSearch"))->setText(QStringLiteral("councils"));
+        QVERIFY(table->model()->rowCount() >= 12);
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Undated council legend"));
         const auto id_at = [table](int row) {
-            return table->item(row, 0)
-                ->data(StructuredRecordsPage::RECORD_ROLE)
+            return table->model()->index(row, 0).data(RecordsTableModel::RECORD_ROLE)
                 .toMap()
                 .value(QStringLiteral("id"))
                 .toLongLong();
         };
-        for (int r = 1; r < table->rowCount(); ++r) {
+        for (int r = 1; r < table->model()->rowCount(); ++r) {
             QVERIFY(id_at(r - 1) > id_at(r));
         }
     }
@@ -81,10 +81,10 @@ private Q_SLOTS:
         PageFixture f;
         f.services().starter().seed_timeline();
         TimelinePage page(f.services().timeline());
-        QTableWidget* table = table_of(page);
+        QTableView* table = table_of(page);
         table->sortByColumn(0, Qt::DescendingOrder);
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1962"));
-        QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), QStringLiteral("30"));
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("1962"));
+        QCOMPARE(table->model()->index(table->model()->rowCount() - 1, 0).data().toString(), QStringLiteral("30"));
     }
 
     void context_title_is_the_year() {
@@ -92,7 +92,7 @@ private Q_SLOTS:
         f.services().starter().seed_timeline();
         TimelinePage page(f.services().timeline());
         QSignalSpy contexts(&page, &Page::context_changed);
-        QTableWidget* table = table_of(page);
+        QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Second Vatican Council")));
         const auto payload = contexts.last().at(0).value<ContextPayload>();
         QCOMPARE(payload.title.toString(), QStringLiteral("1962"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
         f.services().starter().seed_timeline();
         TimelinePage page(f.services().timeline());
         QSignalSpy notes(&page, &Page::notify);
-        QTableWidget* table = table_of(page);
+        QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Rule of St. Benedict composed")));
         auto seen = answer_editor({});
         page.edit_selected();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(seen->title, QStringLiteral("New timeline record"));
         QCOMPARE(last_toast(notes), toast);
         QCOMPARE(last_tone(notes), tone);
-        QCOMPARE(table_of(page)->rowCount(), count);
+        QCOMPARE(table_of(page)->model()->rowCount(), count);
         if (count == 1) {
             const Row stored = f.services().timeline().list().first();
             QCOMPARE(stored.integer(QStringLiteral("approximate")), 1);
@@ -167,11 +167,11 @@ private Q_SLOTS:
         PageFixture f;
         f.services().starter().seed_timeline();
         TimelinePage page(f.services().timeline());
-        QTableWidget* table = table_of(page);
+        QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Edict of Milan")));
         Prompts::answer(true);
         page.delete_selected();
-        QCOMPARE(table->rowCount(), 43);
+        QCOMPARE(table->model()->rowCount(), 43);
         QCOMPARE(row_of_title(table, QStringLiteral("Edict of Milan")), -1);
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(last_toast(notes), toast);
         QCOMPARE(last_tone(notes), tone);
-        QCOMPARE(table_of(page)->rowCount(), stored);
+        QCOMPARE(table_of(page)->model()->rowCount(), stored);
     }
 
     void export_imports_back_into_the_same_events() {

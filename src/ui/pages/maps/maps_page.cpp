@@ -12,6 +12,7 @@
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -66,8 +67,7 @@ MapsPage::MapsPage(StructuredDataService& places, const BasemapSource& source, Q
                                                  "details."),
                                   {add, import_button_, exporter}));
 
-    search_ = new SearchField(QStringLiteral("Find a place \u2014 Ephesus, Carthage, Mount Athos\u2026"));
-    search_->setObjectName(QStringLiteral("MapsSearch"));
+    search_ = new SearchField(QStringLiteral("Find a place \u2014 Rome, Nicaea, Patmos\u2026"));
     search_->setMaximumWidth(SEARCH_MAX_WIDTH);
     connect(search_, &QLineEdit::textChanged, this, [this] { refresh(); });
     QPushButton* fit = action_button(QStringLiteral("Fit map"), QStringLiteral("compass"), [this] {
@@ -119,9 +119,7 @@ MapsPage::MapsPage(StructuredDataService& places, const BasemapSource& source, Q
     splitter->setSizes({280, 860});
     layout->addWidget(splitter, 1);
 
-    QLabel* credit = label(CREDIT, QStringLiteral("Faint"));
-    credit->setObjectName(QStringLiteral("Faint"));
-    layout->addWidget(credit);
+    layout->addWidget(label(CREDIT, QStringLiteral("Faint")));
 }
 
 MapsPage::~MapsPage() = default;
@@ -182,6 +180,10 @@ void MapsPage::rebuild_chips(const QList<QVariantMap>& all) {
         chip->setCursor(Qt::PointingHandCursor);
         chip->setIcon(category_dot(category));
         chip->setIconSize(QSize(DOT_SIZE, DOT_SIZE));
+        // A checked chip is drawn in a heavier weight than the one its size hint was measured in.
+        QFont heavier = chip->font();
+        heavier.setWeight(QFont::Bold);
+        chip->setMinimumWidth(QFontMetrics(heavier).horizontalAdvance(chip->text()) + DOT_SIZE + CHIP_PADDING);
         connect(chip, &QPushButton::clicked, this, [this, category] {
             if (hidden_.contains(category)) {
                 hidden_.remove(category);

@@ -37,6 +37,8 @@ public:
     static constexpr int LIST_MIN_WIDTH = 230;
     static constexpr int MAP_MIN_WIDTH = 540;
     static constexpr int DOT_SIZE = 12;
+    // The chip's side padding, icon gap and a little air.
+    static constexpr int CHIP_PADDING = 36;
     // The list items' role holding the place record (a QVariantMap of every column).
     static constexpr int RECORD_ROLE = Qt::UserRole + 1;
 

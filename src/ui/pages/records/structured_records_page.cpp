@@ -10,6 +10,7 @@
 #include "ui/pages/records/field_label.h"
 #include "ui/pages/records/record_editor_dialog.h"
 #include "ui/pages/records/record_import_worker.h"
+#include "ui/pages/records/records_table_model.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
 
@@ -18,8 +19,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorel {
 
@@ -47,19 +51,6 @@ bool is_blank(const QVariant& value) {
     }
 }
 
-// Numbers keep their type so that a sorted year column sorts by value, not by text. (Set on a fresh item: an
-// item already showing the same text would take the number as unchanged and keep the text.)
-QTableWidgetItem* record_cell(const QVariant& value) {
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
-        value.typeId() == QMetaType::Double) {
-        auto* item = new QTableWidgetItem;
-        item->setData(Qt::DisplayRole, value);
-        item->setToolTip(value.toString());
-        return item;
-    }
-    return cell(value);
-}
-
 }  // namespace
 
 StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, const QString& title,
@@ -80,7 +71,6 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
     layout->addLayout(page_header(title_, subtitle, {create, import_button_, exporter}));
 
     filter_ = new SearchField(QStringLiteral("Filter records\u2026"));
-    filter_->setObjectName(QStringLiteral("RecordsFilter"));
     connect(filter_, &QLineEdit::textChanged, this, [this] { refresh(); });
     QPushButton* edit = action_button(QStringLiteral("Edit"), QStringLiteral("edit"), [this] { edit_selected(); });
     edit->setObjectName(QStringLiteral("RecordsEdit"));
@@ -94,17 +84,17 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
     controls->addWidget(remove);
     layout->addLayout(controls);
 
-    table_ = new QTableWidget(0, static_cast<int>(columns_.size()));
-    table_->setObjectName(QStringLiteral("RecordsTable"));
     QStringList headers;
     for (const QString& column : columns_) {
         headers.append(field_label(column));
     }
-    table_->setHorizontalHeaderLabels(headers);
+    model_ = new RecordsTableModel(columns_, headers, this);
+    table_ = new QTableView;
+    table_->setObjectName(QStringLiteral("RecordsTable"));
+    table_->setModel(model_);
     // No sort column until the user picks one: rows keep the service's order (timeline by year).
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     style_table(table_, {.stretch = {static_cast<int>(columns_.size()) - 1}, .resize_to_contents = {0}});
-    table_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
     QList<int> badges;
     for (const QString& badge_field :
          {QStringLiteral("status"), QStringLiteral("category"), QStringLiteral("authenticity_status")}) {
@@ -116,8 +106,9 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
     if (!badges.isEmpty()) {
         badge_column(table_, badges);
     }
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selection_changed(); });
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { edit_selected(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { selection_changed(); });
+    connect(table_, &QTableView::doubleClicked, this, [this] { edit_selected(); });
     layout->addWidget(table_, 1);
 
     empty_ = new EmptyState(
@@ -142,38 +133,27 @@ void StructuredRecordsPage::refresh() {
         const Rows rows = service_.list(filter_->text());
         const std::optional<QVariantMap> previous = selected_record();
         const QVariant previous_id = previous ? previous->value(QStringLiteral("id")) : QVariant();
-        const QSignalBlocker blocker(table_);
         {
+            const QSignalBlocker blocker(table_->selectionModel());
             const TableFiller filler(table_);
-            table_->setUpdatesEnabled(false);
-            table_->clearContents();
-            table_->setRowCount(static_cast<int>(rows.size()));
-            for (int r = 0; r < rows.size(); ++r) {
-                const Row& row = rows.at(r);
-                for (int c = 0; c < columns_.size(); ++c) {
-                    QTableWidgetItem* item = record_cell(row.value(columns_.at(c)));
-                    if (c == 0) {
-                        item->setData(RECORD_ROLE, record_of(row));
-                    }
-                    table_->setItem(r, c, item);
-                }
-            }
-            table_->setUpdatesEnabled(true);
-        }
-        // The same record stays selected across a refill (after sorting, so the row is found where it landed).
-        table_->setCurrentCell(-1, -1);
-        table_->clearSelection();
-        if (previous_id.isValid()) {
-            for (int r = 0; r < table_->rowCount(); ++r) {
-                QTableWidgetItem* first = table_->item(r, 0);
-                if (first != nullptr && first->data(RECORD_ROLE).toMap().value(QStringLiteral("id")) == previous_id) {
-                    table_->selectRow(r);
-                    break;
-                }
+            model_->set_rows(rows);
+            // The same record stays current across a refill (after sorting, so it is found where it landed).
+            const int row = previous_id.isValid() ? model_->row_of_id(previous_id) : -1;
+            if (row >= 0) {
+                table_->selectRow(row);
             }
         }
         if (previous_id.isValid()) {
             selection_changed();
+        }
+        if (!columns_sized_ && !rows.isEmpty()) {
+            // The middle columns start as wide as their contents (within a cap) instead of a fixed default, so
+            // a long title is not squeezed next to a short year; later the user's widths are kept.
+            columns_sized_ = true;
+            for (int c = 1; c + 1 < columns_.size(); ++c) {
+                table_->resizeColumnToContents(c);
+                table_->setColumnWidth(c, std::min(table_->columnWidth(c), MAX_INITIAL_COLUMN_WIDTH));
+            }
         }
         status_->setText(QStringLiteral("%1 local record(s)").arg(rows.size()));
         table_->setVisible(!rows.isEmpty());
@@ -196,12 +176,11 @@ bool StructuredRecordsPage::new_action() {
 }
 
 std::optional<QVariantMap> StructuredRecordsPage::selected_record() const {
-    const int row = table_->currentRow();
-    QTableWidgetItem* first = row >= 0 ? table_->item(row, 0) : nullptr;
-    if (first == nullptr) {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) {
         return std::nullopt;
     }
-    return first->data(RECORD_ROLE).toMap();
+    return model_->record(current.row());
 }
 
 std::optional<QVariantMap> StructuredRecordsPage::current_stored_record() {

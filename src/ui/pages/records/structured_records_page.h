@@ -13,11 +13,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace quorel {
 
 class EmptyState;
+class RecordsTableModel;
 class StructuredDataService;
 
 // The records of one structured kind as a filterable table, with create, edit, delete, import and export. The
@@ -27,8 +28,7 @@ class StructuredRecordsPage : public Page {
 
 public:
     static constexpr int MAX_ERROR_LINES = 15;
-    // The first cell's role holding the record (a QVariantMap of every column).
-    static constexpr int RECORD_ROLE = Qt::UserRole + 1;
+    static constexpr int MAX_INITIAL_COLUMN_WIDTH = 320;
 
     StructuredRecordsPage(StructuredDataService& service, const QString& title, const QString& subtitle,
                           const QStringList& columns, QWidget* parent = nullptr);
@@ -68,11 +68,13 @@ private:
     const QString title_;
     const QStringList columns_;
     QLineEdit* filter_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    RecordsTableModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
     EmptyState* empty_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_button_ = nullptr;
     QPointer<RecordImportWorker> worker_;
+    bool columns_sized_ = false;
 };
 
 }  // namespace quorel
