@@ -30,6 +30,10 @@ QPen hairline(const QString& color, Qt::PenStyle style = Qt::SolidLine) {
 
 QString land_fill() { return quorel::palette().is_dark() ? QStringLiteral("#26221B") : QStringLiteral("#F1E9D4"); }
 
+// The parchment canvas is within a shade of the light land colour, which left only the outlines to tell land
+// from sea; the light theme's soft blue keeps the coast readable at a glance.
+QString sea_fill() { return quorel::palette().is_dark() ? quorel::palette().canvas : quorel::palette().info_soft; }
+
 }  // namespace
 
 QString place_color(const QString& category) { return PLACE_COLORS.value(category, quorel::palette().accent); }
@@ -64,7 +68,7 @@ void MapView::draw_base() {
     const Palette& p = quorel::palette();
     scene()->setBackgroundBrush(QColor(p.surface));
 
-    auto* sea = scene()->addRect(map_box_, hairline(p.border_strong), QColor(p.canvas));
+    auto* sea = scene()->addRect(map_box_, hairline(p.border_strong), QColor(sea_fill()));
     sea->setZValue(-3);
 
     QPainterPath grid;

@@ -28,7 +28,7 @@ class StructuredRecordsPage : public Page {
 
 public:
     static constexpr int MAX_ERROR_LINES = 15;
-    static constexpr int MAX_INITIAL_COLUMN_WIDTH = 320;
+    static constexpr int MAX_INITIAL_COLUMN_WIDTH = 260;
 
     StructuredRecordsPage(StructuredDataService& service, const QString& title, const QString& subtitle,
                           const QStringList& columns, QWidget* parent = nullptr);
