@@ -21,10 +21,10 @@ namespace {
 constexpr int VIEW_WIDTH = 1600;
 constexpr int VIEW_HEIGHT = 1000;
 
-const QStringList CATEGORIES{QStringLiteral("Council"), QStringLiteral("Early Christianity"),
-                             QStringLiteral("Biblical"), QStringLiteral("Manuscript"),
-                             QStringLiteral("Medieval Christianity"), QStringLiteral("Reformation"),
-                             QStringLiteral("Pilgrimage")};
+const QStringList CATEGORIES{
+    QStringLiteral("Council"),    QStringLiteral("Early Christianity"),    QStringLiteral("Biblical"),
+    QStringLiteral("Manuscript"), QStringLiteral("Medieval Christianity"), QStringLiteral("Reformation"),
+    QStringLiteral("Pilgrimage")};
 
 // Places spread over the land and sea of the map box on a deterministic scatter, with names of a usual length.
 QList<QVariantMap> places(int count) {

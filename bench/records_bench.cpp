@@ -4,8 +4,8 @@
 #include "ui/components/search_field.h"
 #include "ui/pages/records/structured_records_page.h"
 
-#include <QApplication>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -18,14 +18,22 @@ namespace {
 constexpr int RECORDS = 5000;
 
 const QStringList WORKS{
-    QStringLiteral("First Epistle to the Corinthians"), QStringLiteral("Epistles of the shorter recension"),
-    QStringLiteral("Epistle to the Philippians"),       QStringLiteral("Epistle to Diognetus"),
-    QStringLiteral("Fragments and testimonies"),        QStringLiteral("Teaching of the Twelve Apostles"),
-    QStringLiteral("Apologies and Dialogue"),           QStringLiteral("Against Heresies"),
-    QStringLiteral("Church History"),                   QStringLiteral("On the Incarnation"),
-    QStringLiteral("Catechetical Lectures"),            QStringLiteral("On the Holy Spirit"),
-    QStringLiteral("Theological Orations"),             QStringLiteral("On the Trinity"),
-    QStringLiteral("Confessions and City of God"),      QStringLiteral("Exposition of the Orthodox Faith"),
+    QStringLiteral("First Epistle to the Corinthians"),
+    QStringLiteral("Epistles of the shorter recension"),
+    QStringLiteral("Epistle to the Philippians"),
+    QStringLiteral("Epistle to Diognetus"),
+    QStringLiteral("Fragments and testimonies"),
+    QStringLiteral("Teaching of the Twelve Apostles"),
+    QStringLiteral("Apologies and Dialogue"),
+    QStringLiteral("Against Heresies"),
+    QStringLiteral("Church History"),
+    QStringLiteral("On the Incarnation"),
+    QStringLiteral("Catechetical Lectures"),
+    QStringLiteral("On the Holy Spirit"),
+    QStringLiteral("Theological Orations"),
+    QStringLiteral("On the Trinity"),
+    QStringLiteral("Confessions and City of God"),
+    QStringLiteral("Exposition of the Orthodox Faith"),
 };
 
 struct Library {

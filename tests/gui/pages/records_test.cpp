@@ -43,9 +43,7 @@ std::unique_ptr<StructuredRecordsPage> councils_page(PageFixture& f) {
                                                    QStringLiteral("Councils and synods."), COUNCIL_COLUMNS);
 }
 
-QTableView* table_of(StructuredRecordsPage& page) {
-    return child<QTableView>(&page, QStringLiteral("RecordsTable"));
-}
+QTableView* table_of(StructuredRecordsPage& page) { return child<QTableView>(&page, QStringLiteral("RecordsTable")); }
 
 QString status_of(StructuredRecordsPage& page) {
     for (QLabel* label : page.findChildren<QLabel*>(QStringLiteral("Faint"))) {
@@ -105,7 +103,8 @@ private Q_SLOTS:
         model.set_rows(f.services().timeline().list());
         QCOMPARE(model.rowCount(), 45);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Title"));
-        const QPersistentModelIndex edict = model.index(model.row_of_id(model.row_at(11).value(QStringLiteral("id"))), 1);
+        const QPersistentModelIndex edict =
+            model.index(model.row_of_id(model.row_at(11).value(QStringLiteral("id"))), 1);
         const QString edict_title = edict.data().toString();
 
         model.sort(0, Qt::DescendingOrder);
@@ -218,7 +217,9 @@ private Q_SLOTS:
         const int row = row_of(table, QStringLiteral("Tertullian"));
         QVERIFY(row >= 0);
         // Text goes to the service untrimmed.
-        QCOMPARE(table->model()->index(row, 0).data(RecordsTableModel::RECORD_ROLE)
+        QCOMPARE(table->model()
+                     ->index(row, 0)
+                     .data(RecordsTableModel::RECORD_ROLE)
                      .toMap()
                      .value(QStringLiteral("historical_context")),
                  QVariant(QStringLiteral("  Carthage, c. 197  ")));

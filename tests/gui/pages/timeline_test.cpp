@@ -60,14 +60,17 @@ private Q_SLOTS:
         QCOMPARE(table->model()->index(1, 0).data().toString(), QStringLiteral("30"));
         QCOMPARE(table->model()->index(44, 0).data().toString(), QStringLiteral("1962"));
         for (int r = 2; r < table->model()->rowCount(); ++r) {
-            QVERIFY(table->model()->index(r - 1, 0).data().toString().toInt() <= table->model()->index(r, 0).data().toString().toInt());
+            QVERIFY(table->model()->index(r - 1, 0).data().toString().toInt() <=
+                    table->model()->index(r, 0).data().toString().toInt());
         }
 
         child<QLineEdit>(&page, QStringLiteral("GlobalSearch"))->setText(QStringLiteral("councils"));
         QVERIFY(table->model()->rowCount() >= 12);
         QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("Undated council legend"));
         const auto id_at = [table](int row) {
-            return table->model()->index(row, 0).data(RecordsTableModel::RECORD_ROLE)
+            return table->model()
+                ->index(row, 0)
+                .data(RecordsTableModel::RECORD_ROLE)
                 .toMap()
                 .value(QStringLiteral("id"))
                 .toLongLong();

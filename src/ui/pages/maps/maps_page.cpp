@@ -11,8 +11,8 @@
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
 
-#include <QHBoxLayout>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>

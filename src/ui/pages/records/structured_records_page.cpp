@@ -16,10 +16,10 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QItemSelectionModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -106,8 +106,7 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
     if (!badges.isEmpty()) {
         badge_column(table_, badges);
     }
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { selection_changed(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selection_changed(); });
     connect(table_, &QTableView::doubleClicked, this, [this] { edit_selected(); });
     layout->addWidget(table_, 1);
 
