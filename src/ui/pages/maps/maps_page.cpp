@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -120,6 +121,8 @@ MapsPage::MapsPage(StructuredDataService& places, const BasemapSource& source, Q
     layout->addWidget(splitter, 1);
 
     layout->addWidget(label(CREDIT, QStringLiteral("Faint")));
+
+    refresh();
 }
 
 MapsPage::~MapsPage() = default;
@@ -214,9 +217,15 @@ void MapsPage::refresh() {
             std::stable_sort(visible.begin(), visible.end(), [](const QVariantMap& a, const QVariantMap& b) {
                 return text_of(a, QStringLiteral("name")) < text_of(b, QStringLiteral("name"));
             });
+            // One dot per category, not per place: an import of thousands of places lists them at once.
+            QHash<QString, QIcon> dots;
             for (const QVariantMap& place : visible) {
-                auto* item = new QListWidgetItem(category_dot(text_of(place, QStringLiteral("category"))),
-                                                 text_of(place, QStringLiteral("name")));
+                const QString category = text_of(place, QStringLiteral("category"));
+                auto dot = dots.find(category);
+                if (dot == dots.end()) {
+                    dot = dots.insert(category, category_dot(category));
+                }
+                auto* item = new QListWidgetItem(*dot, text_of(place, QStringLiteral("name")));
                 item->setToolTip(text_of(place, QStringLiteral("description")));
                 item->setData(RECORD_ROLE, place);
                 list_->addItem(item);
