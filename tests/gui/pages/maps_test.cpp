@@ -9,10 +9,10 @@
 #include "ui/pages/maps/basemap.h"
 #include "ui/pages/maps/map_view.h"
 #include "ui/pages/maps/maps_page.h"
+#include "ui/pages/maps/place_label.h"
 #include "ui/theme/palette.h"
 
 #include <QGraphicsEllipseItem>
-#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,7 +213,8 @@ private Q_SLOTS:
         const qint64 carthage = place_id(*s.page, QStringLiteral("Carthage"));
         turn_wheel(map, 10);  // names shown, and far enough apart not to overlap
         map->centerOn(map->marker(carthage)->pos());
-        QGraphicsSimpleTextItem* name = map->label(carthage);
+        PlaceLabel* name = map->label(carthage);
+        QCOMPARE(name->text(), QStringLiteral("Carthage"));
         QVERIFY(name->isVisible());
         const QPoint at = on_screen(map, name).center().toPoint();
         QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, at);

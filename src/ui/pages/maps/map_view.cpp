@@ -1,5 +1,6 @@
 #include "ui/pages/maps/map_view.h"
 
+#include "ui/pages/maps/place_label.h"
 #include "ui/theme/palette.h"
 
 #include <QBrush>
@@ -7,7 +8,6 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPen>
@@ -114,7 +114,7 @@ void MapView::build(const QList<QVariantMap>& places, std::optional<qint64> sele
     QFont label_font = font();
     label_font.setPointSizeF(LABEL_POINT_SIZE);
     const QPen outline{QBrush(QColor(p.canvas)), MARKER_OUTLINE};
-    const QBrush text_brush{QColor(p.text)};
+    const QColor text_color{p.text};
     const double half = MARKER_SIZE / 2;
     for (const QVariantMap& place : places) {
         const qint64 id = place.value(QStringLiteral("id")).toLongLong();
@@ -133,9 +133,7 @@ void MapView::build(const QList<QVariantMap>& places, std::optional<qint64> sele
         marker->setToolTip((name + u'\n' + place.value(QStringLiteral("description")).toString()).trimmed());
         scene()->addItem(marker);
 
-        auto* text = new QGraphicsSimpleTextItem(name, marker);
-        text->setFont(label_font);
-        text->setBrush(text_brush);
+        auto* text = new PlaceLabel(name, label_font, text_color, marker);
         text->setPos(7, -5 - text->boundingRect().height() / 2);
         markers_.insert(id, marker);
         labels_.insert(id, text);

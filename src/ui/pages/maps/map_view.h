@@ -16,9 +16,10 @@
 
 class QGraphicsEllipseItem;
 class QGraphicsItem;
-class QGraphicsSimpleTextItem;
 
 namespace quorel {
+
+class PlaceLabel;
 
 // Markers, list icons and chips take their colour from the place's category (compared exactly); any other
 // category uses the palette's accent.
@@ -73,7 +74,7 @@ public:
     QRectF map_box() const { return map_box_; }
     // For tests and the page: the marker and name label of a place, the selection ring.
     QGraphicsEllipseItem* marker(qint64 place_id) const { return markers_.value(place_id); }
-    QGraphicsSimpleTextItem* label(qint64 place_id) const { return labels_.value(place_id); }
+    PlaceLabel* label(qint64 place_id) const { return labels_.value(place_id); }
     QGraphicsEllipseItem* selection_ring() const { return ring_; }
 
 Q_SIGNALS:
@@ -94,7 +95,7 @@ private:
     QRectF map_box_;
     double zoom_ = MIN_ZOOM;
     QHash<qint64, QGraphicsEllipseItem*> markers_;
-    QHash<qint64, QGraphicsSimpleTextItem*> labels_;
+    QHash<qint64, PlaceLabel*> labels_;
     QGraphicsEllipseItem* ring_ = nullptr;
     std::optional<qint64> selected_id_;
 };
