@@ -12,10 +12,13 @@
 #include "ui/pages/maps/place_label.h"
 #include "ui/theme/palette.h"
 
+#include <QAbstractGraphicsShapeItem>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -257,6 +260,54 @@ private Q_SLOTS:
         QCOMPARE(map->zoom(), 1.0);
         const QRectF refitted = map->mapToScene(map->viewport()->rect()).boundingRect();
         QVERIFY(std::abs(refitted.width() - fitted.width()) < 0.5);
+    }
+
+    void dragging_pans_the_zoomed_map() {
+        SeededPage s;
+        MapView* map = s.page->map();
+        turn_wheel(map, 6);
+        const auto centre = [map] { return map->mapToScene(map->viewport()->rect().center()); };
+        const QPointF before = centre();
+        const QPoint from = map->viewport()->rect().center();
+        QTest::mousePress(map->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30 * step, 20 * step)),
+                             map->viewport()->mapToGlobal(QPointF(from + QPoint(30 * step, 20 * step))), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(map->viewport(), &move);
+        }
+        QTest::mouseRelease(map->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(120, 80));
+        // Dragging towards the lower right shows what lies to the upper left.
+        QVERIFY(centre().x() < before.x() - 1);
+        QVERIFY(centre().y() < before.y() - 1);
+        QCOMPARE(map->zoom(), std::pow(MapView::ZOOM_IN, 6));
+    }
+
+    void sea_and_land_differ_in_both_themes_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void sea_and_land_differ_in_both_themes() {
+        QFETCH(QString, theme);
+        const Palette previous = quorel::palette();
+        set_active(theme);
+        MapView map(shared_basemap().map);
+        QColor sea;
+        QColor land;
+        for (QGraphicsItem* item : map.scene()->items()) {
+            auto* shape = dynamic_cast<QAbstractGraphicsShapeItem*>(item);
+            if (shape != nullptr && item->zValue() == -3) {
+                sea = shape->brush().color();
+            } else if (shape != nullptr && item->zValue() == -1) {
+                land = shape->brush().color();
+            }
+        }
+        set_active(previous.name);
+        QVERIFY(sea.isValid() && land.isValid());
+        // Far enough apart in lightness to tell a coast without its outline.
+        QVERIFY2(std::abs(sea.lightness() - land.lightness()) >= 8 || std::abs(sea.hue() - land.hue()) >= 30,
+                 qPrintable(sea.name() + QStringLiteral(" / ") + land.name()));
     }
 
     void selecting_an_unseen_place_centres_the_map() {
