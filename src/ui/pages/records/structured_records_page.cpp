@@ -95,6 +95,8 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
     // No sort column until the user picks one: rows keep the service's order (timeline by year).
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     style_table(table_, {.stretch = {static_cast<int>(columns_.size()) - 1}, .resize_to_contents = {0}});
+    // The content-sized first column is measured on a sample of rows, not on thousands at every refill.
+    table_->horizontalHeader()->setResizeContentsPrecision(RESIZE_SAMPLE_ROWS);
     QList<int> badges;
     for (const QString& badge_field :
          {QStringLiteral("status"), QStringLiteral("category"), QStringLiteral("authenticity_status")}) {

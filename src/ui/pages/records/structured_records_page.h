@@ -29,6 +29,7 @@ class StructuredRecordsPage : public Page {
 public:
     static constexpr int MAX_ERROR_LINES = 15;
     static constexpr int MAX_INITIAL_COLUMN_WIDTH = 260;
+    static constexpr int RESIZE_SAMPLE_ROWS = 250;
 
     StructuredRecordsPage(StructuredDataService& service, const QString& title, const QString& subtitle,
                           const QStringList& columns, QWidget* parent = nullptr);
