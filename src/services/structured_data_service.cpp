@@ -239,6 +239,10 @@ Rows StructuredDataService::list(const QString& filter) const {
                      {pattern, pattern, pattern});
 }
 
+std::optional<Row> StructuredDataService::get(qint64 record_id) const {
+    return db_.one(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(collection_->table), {record_id});
+}
+
 RecordImportResult StructuredDataService::import_file(const QString& path) {
     const QList<DatasetRecord> records = rows_from_file(path);
     RecordImportResult result;

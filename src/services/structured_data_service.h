@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace quorel {
 
 // One kind of structured record: its table, fields in form order, required fields in check order, and the
@@ -55,6 +57,8 @@ public:
     // All rows (timeline by start year, others newest first), or those whose title, body or tags field contains
     // the filter by LIKE (newest first).
     Rows list(const QString& filter = {}) const;
+    // The stored record with that id (all columns), or nothing when there is none.
+    std::optional<Row> get(qint64 record_id) const;
     // Imports a CSV or JSON file record by record; a reader failure is thrown, record failures are collected.
     RecordImportResult import_file(const QString& path);
     // Writes every record (in list() order, all columns) as a JSON array with two-space indentation.

@@ -182,6 +182,21 @@ TEST(StructuredDataService, UpdateReplacesTheIndexEntryAndDeleteRemovesIt) {
     EXPECT_EQ(count(library.db(), "councils"), 1);
 }
 
+TEST(StructuredDataService, GetReadsOneStoredRecordOrNothing) {
+    TempLibrary library;
+    StructuredDataService places(library.db(), "map");
+    const qint64 id = places.create({{"name", "Sardis"}, {"latitude", "38.48"}, {"longitude", 28.04}});
+    const std::optional<Row> stored = places.get(id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->text("name"), "Sardis");
+    EXPECT_DOUBLE_EQ(stored->real("latitude"), 38.48);
+    EXPECT_TRUE(stored->contains("created_at"));
+    // Each kind reads its own table only.
+    EXPECT_FALSE(StructuredDataService(library.db(), "fathers").get(id).has_value());
+    places.delete_record(id);
+    EXPECT_FALSE(places.get(id).has_value());
+}
+
 TEST(StructuredDataService, ListOrderAndLikeFilter) {
     TempLibrary library;
     StructuredDataService events(library.db(), "timeline");

@@ -9,10 +9,13 @@
 #include "ui/pages/import/import_center_page.h"
 #include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/pages/library/library_page.h"
+#include "ui/pages/maps/maps_page.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/pages/reader/document_viewer.h"
+#include "ui/pages/records/structured_records_page.h"
+#include "ui/pages/records/timeline_page.h"
 #include "ui/pages/research/citations_page.h"
 #include "ui/pages/research/projects_page.h"
 #include "ui/pages/research/quotations_page.h"
@@ -77,22 +80,36 @@ QList<PageEntry> build_registry() {
          QStringLiteral("fathers"),
          sources,
          {QStringLiteral("fathers")},
-         [](Services&, MainWindow&) { return placeholder(CHURCH_FATHERS); }},
+         [](Services& services, MainWindow&) -> Page* {
+             return new StructuredRecordsPage(
+                 services.fathers(), CHURCH_FATHERS,
+                 QStringLiteral("Store, import, search, edit, and export source-attributed patristic records "
+                                "without masking authenticity questions."),
+                 {QStringLiteral("author"), QStringLiteral("work"), QStringLiteral("date_range"),
+                  QStringLiteral("authenticity_status"), QStringLiteral("theological_topics")});
+         }},
         {COUNCILS,
          QStringLiteral("councils"),
          sources,
          {QStringLiteral("council")},
-         [](Services&, MainWindow&) { return placeholder(COUNCILS); }},
+         [](Services& services, MainWindow&) -> Page* {
+             return new StructuredRecordsPage(
+                 services.councils(), COUNCILS,
+                 QStringLiteral("Research ecumenical, local, disputed councils, and synods with explicit status and "
+                                "reception-history fields."),
+                 {QStringLiteral("name"), QStringLiteral("date_text"), QStringLiteral("location"),
+                  QStringLiteral("status"), QStringLiteral("doctrinal_controversy")});
+         }},
         {TIMELINE,
          QStringLiteral("timeline"),
          sources,
          {QStringLiteral("timeline")},
-         [](Services&, MainWindow&) { return placeholder(TIMELINE); }},
+         [](Services& services, MainWindow&) -> Page* { return new TimelinePage(services.timeline()); }},
         {MAPS,
          QStringLiteral("maps"),
          sources,
          {QStringLiteral("map")},
-         [](Services&, MainWindow&) { return placeholder(MAPS); }},
+         [](Services& services, MainWindow&) -> Page* { return new MapsPage(services.places()); }},
         {RESEARCH_PROJECTS,
          QStringLiteral("projects"),
          research,

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/pages/records/structured_records_page.h"
+
+namespace quorel {
+
+// The historical events: the generic records page with the timeline's fixed title, subtitle and columns.
+class TimelinePage : public StructuredRecordsPage {
+    Q_OBJECT
+
+public:
+    explicit TimelinePage(StructuredDataService& service, QWidget* parent = nullptr);
+};
+
+}  // namespace quorel
