@@ -2,6 +2,7 @@
 
 #include "config/logging.h"
 #include "config/resources.h"
+#include "config/stored_json.h"
 #include "database/database.h"
 
 #include <QDir>
@@ -183,10 +184,13 @@ void StudyService::save_progress(const FlashcardProgress& progress) const {
 }
 
 FlashcardProgress parse_progress(const QByteArray& bytes) {
-    const json value = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
+    // Stored by this program as a flat object: anything deeper is not its own and reads as none.
+    const std::optional<json> parsed =
+        parse_stored_json<json>(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!parsed || !parsed->is_object()) {
         return {};
     }
+    const json& value = *parsed;
     FlashcardProgress progress;
     for (auto it = value.begin(); it != value.end(); ++it) {
         const auto box = whole_number(it.value());

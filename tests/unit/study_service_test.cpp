@@ -269,6 +269,9 @@ TEST(FlashcardProgressTest, AnythingButAnObjectOfWholeNumbersIsNoProgress) {
     for (const Case& c : cases) {
         EXPECT_EQ(parse_progress(c.stored), c.read) << c.stored;
     }
+    // A value nested far deeper than the program ever writes (as a crafted backup could hold) reads as none.
+    const QByteArray deep = QByteArray(R"({"term:a": )") + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+    EXPECT_EQ(parse_progress(deep), FlashcardProgress{});
 }
 
 TEST(FlashcardProgressTest, SavedRowHoldsOnlyTheFourDeckPrefixes) {
