@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,50 @@ QListWidget* word_wrapping_list(const QString& name, int minimum, int maximum) {
     list->setTextElideMode(Qt::ElideNone);
     return list;
 }
+
+// Keeps a stretching column readable in a narrow table: below `floor` pixels of room it stops stretching and the
+// table scrolls sideways instead of squeezing it.
+class StretchFloor : public QObject {
+public:
+    StretchFloor(QTableView* table, int column, int floor) : QObject(table), table_(table), column_(column), floor_(floor) {
+        table->installEventFilter(this);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int index, int, int) {
+            if (index != column_) {
+                adjust();
+            }
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            adjust();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void adjust() {
+        QHeaderView* header = table_->horizontalHeader();
+        int others = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (i != column_ && !header->isSectionHidden(i)) {
+                others += header->sectionSize(i);
+            }
+        }
+        const bool room = table_->viewport()->width() - others >= floor_;
+        const auto mode = room ? QHeaderView::Stretch : QHeaderView::Interactive;
+        if (header->sectionResizeMode(column_) != mode) {
+            header->setSectionResizeMode(column_, mode);
+        }
+        if (!room) {
+            header->resizeSection(column_, floor_);
+        }
+    }
+
+private:
+    QTableView* table_;
+    int column_;
+    int floor_;
+};
 
 QPushButton* named(QPushButton* button, const QString& name) {
     // A primary button keeps its style role as object name; the others take the page's test name.
@@ -126,8 +172,20 @@ QWidget* CoursesPage::build_agenda_tab() {
                                         QStringLiteral("Author"), QStringLiteral("Required"), QStringLiteral("Access"),
                                         QStringLiteral("Audio"), QStringLiteral("Done")});
     style_table(agenda_, {.stretch = {2}, .resize_to_contents = {0, 4, 5, 6, 7}, .sortable = false});
+    // Upper-case headers are wider than Qt measures them.
+    agenda_->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
+    agenda_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    agenda_->horizontalHeader()->resizeSection(1, TEXT_COLUMN_WIDTH);
+    agenda_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Interactive);
+    agenda_->horizontalHeader()->resizeSection(3, TEXT_COLUMN_WIDTH);
+    new StretchFloor(agenda_, 2, READING_COLUMN_FLOOR);
     badge_column(agenda_, {5, 7});
-    connect(agenda_, &QTableWidget::itemSelectionChanged, this, [this] { emit_context(); });
+    // Only the current page fills the context panel; the window asks through emit_context() on a tab change.
+    connect(agenda_, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (isVisible()) {
+            emit_context();
+        }
+    });
     connect(agenda_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { open_reading(); });
 
     auto* buttons = new QHBoxLayout;
@@ -188,6 +246,11 @@ QWidget* CoursesPage::build_reading_tab() {
                                          QStringLiteral("Audio"), QStringLiteral("Edition / legal note"),
                                          QStringLiteral("Topics")});
     style_table(catalog_, {.stretch = {0, 4}, .resize_to_contents = {2, 3}, .sortable = true});
+    catalog_->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
+    catalog_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    catalog_->horizontalHeader()->resizeSection(1, TEXT_COLUMN_WIDTH);
+    catalog_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Interactive);
+    catalog_->horizontalHeader()->resizeSection(5, TEXT_COLUMN_WIDTH);
     badge_column(catalog_, {2});
     connect(catalog_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { open_source(); });
     layout->addWidget(catalog_, 1);

@@ -14,6 +14,7 @@
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -116,6 +117,8 @@ void DashboardPage::build() {
     next_readings->setHorizontalHeaderLabels(
         {QStringLiteral("Course"), QStringLiteral("Week"), QStringLiteral("Reading"), QStringLiteral("Access")});
     style_table(next_readings, {.stretch = {2}, .resize_to_contents = {0, 1, 3}, .sortable = false});
+    // Upper-case headers are wider than Qt measures them.
+    next_readings->horizontalHeader()->setMinimumSectionSize(60);
     badge_column(next_readings, {3});
     next_readings->setMinimumHeight(220);
     connect(next_readings, &QTableWidget::cellDoubleClicked, this,
