@@ -311,10 +311,9 @@ std::optional<Row> LibraryService::document(qint64 document_id) const {
 }
 
 Rows LibraryService::recent_documents(int limit) const {
-    return db_->query(
-        QStringLiteral("SELECT id, title, author, reading_status, missing FROM documents "
-                       "ORDER BY imported_at DESC, id DESC LIMIT ?"),
-        {limit});
+    return db_->query(QStringLiteral("SELECT id, title, author, reading_status, missing FROM documents "
+                                     "ORDER BY imported_at DESC, id DESC LIMIT ?"),
+                      {limit});
 }
 
 qint64 LibraryService::document_count() const {

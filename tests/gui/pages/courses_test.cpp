@@ -1,7 +1,5 @@
 // The Courses page over an installed curriculum: agenda and progress, opening readings through the URL seam,
 // completion marks (also seen by the Dashboard), the assignment workspace and the reading list.
-#include "ui/pages/courses/courses_page.h"
-
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/note_service.h"
@@ -9,6 +7,7 @@
 #include "ui/components/ring_progress.h"
 #include "ui/components/search_field.h"
 #include "ui/components/stat_card.h"
+#include "ui/pages/courses/courses_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 
 #include <QCheckBox>
@@ -92,8 +91,7 @@ private Q_SLOTS:
         const Rows courses = f.curriculum().list_courses();
         auto* list = child<QListWidget>(&page, "CoursesList");
         QCOMPARE(list->count(), courses.size());
-        QCOMPARE(list->item(0)->text(),
-                 courses[0].text("code") + "   " + courses[0].text("title") + "\n0% complete");
+        QCOMPARE(list->item(0)->text(), courses[0].text("code") + "   " + courses[0].text("title") + "\n0% complete");
         QCOMPARE(page.current_course(), courses[0].integer("id"));
         QCOMPARE(page.course_title->text(), courses[0].text("code") + " \u00B7 " + courses[0].text("title"));
 
@@ -179,8 +177,7 @@ private Q_SLOTS:
         QVERIFY(f.select_reading(slug));
 
         page.open_reading();
-        const QString url =
-            f.fixture.db().one("SELECT url FROM reading_resources WHERE slug = ?", {slug})->text("url");
+        const QString url = f.fixture.db().one("SELECT url FROM reading_resources WHERE slug = ?", {slug})->text("url");
         if (linked) {
             QCOMPARE(opened.size(), 1);
             QCOMPARE(opened.first().at(0).toLongLong(), document);
@@ -249,7 +246,8 @@ private Q_SLOTS:
         CoursesPage& again = f.page();
         QCOMPARE(child<QComboBox>(&again, "CoursesStatus")->currentText(), QStringLiteral("Drafting"));
         QCOMPARE(child<QLineEdit>(&again, "CoursesDueDate")->text(), QStringLiteral("2025-03-01"));
-        QCOMPARE(child<QPlainTextEdit>(&again, "CoursesResponse")->toPlainText(), QStringLiteral("Grace and\n  nature"));
+        QCOMPARE(child<QPlainTextEdit>(&again, "CoursesResponse")->toPlainText(),
+                 QStringLiteral("Grace and\n  nature"));
         QCOMPARE(child<QPlainTextEdit>(&again, "CoursesSelfAssessment")->toPlainText(),
                  QStringLiteral("Needs a counterargument."));
         QCOMPARE(again.word_count->text(), QStringLiteral("3 words"));
@@ -314,16 +312,21 @@ private Q_SLOTS:
         QCOMPARE(child<QTabWidget>(&page, "CoursesTabs")->currentIndex(), 2);
         const Rows rows = f.curriculum().agenda(*page.current_course());
         QCOMPARE(page.current_unit(), rows.last().integer("unit_id"));
-        QVERIFY(page.unit_title->text().startsWith(QStringLiteral("Week %1 \u00B7 ").arg(rows.last().integer("week_number"))));
+        QVERIFY(page.unit_title->text().startsWith(
+            QStringLiteral("Week %1 \u00B7 ").arg(rows.last().integer("week_number"))));
     }
 
     void word_count_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "0 words";
-        QTest::newRow("blanks") << "  \n " << "0 words";
-        QTest::newRow("one") << "Logos" << "1 word";
-        QTest::newRow("runs and lines") << "a\n\n  b\tc " << "3 words";
+        QTest::newRow("empty") << ""
+                               << "0 words";
+        QTest::newRow("blanks") << "  \n "
+                                << "0 words";
+        QTest::newRow("one") << "Logos"
+                             << "1 word";
+        QTest::newRow("runs and lines") << "a\n\n  b\tc "
+                                        << "3 words";
     }
     void word_count() {
         QFETCH(QString, text);

@@ -1,6 +1,4 @@
 // The Dashboard: its figures against the database, the two tables, and where every control leads.
-#include "ui/pages/dashboard/dashboard_page.h"
-
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/note_service.h"
@@ -9,6 +7,7 @@
 #include "ui/components/kit.h"
 #include "ui/components/ring_progress.h"
 #include "ui/components/stat_card.h"
+#include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/page_names.h"
 
 #include <QLabel>
@@ -106,13 +105,13 @@ private Q_SLOTS:
         QCOMPARE(page.readings_complete->detail->text(), QStringLiteral("of %1 assigned readings").arg(readings));
         QCOMPARE(page.assignments_complete->value->text(), QStringLiteral("1"));
         QCOMPARE(page.assignments_complete->detail->text(), QStringLiteral("of %1 weekly assignments").arg(units));
-        QCOMPARE(page.local_documents->value->text(),
-                 QString::number(f.count("SELECT COUNT(*) AS n FROM documents")));
+        QCOMPARE(page.local_documents->value->text(), QString::number(f.count("SELECT COUNT(*) AS n FROM documents")));
         QCOMPARE(page.reading_ring->value(), 1);
         QCOMPARE(page.reading_ring->maximum(), readings);
         QCOMPARE(page.assignment_ring->value(), 1);
         QCOMPARE(page.assignment_ring->maximum(), units);
-        QCOMPARE(page.progress_note->text(), QStringLiteral("1/%1 readings \u00B7 1/%2 assignments").arg(readings).arg(units));
+        QCOMPARE(page.progress_note->text(),
+                 QStringLiteral("1/%1 readings \u00B7 1/%2 assignments").arg(readings).arg(units));
 
         // Ten newest imports, newest first, with the status rules.
         QCOMPARE(page.recent->rowCount(), DashboardPage::RECENT_LIMIT);

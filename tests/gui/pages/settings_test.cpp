@@ -1,7 +1,5 @@
 // The Settings page: every control writes its settings key, and backups, restores, the index rebuild and the
 // starter install and removal run on workers with their toasts, prompts and page refreshes.
-#include "ui/pages/settings/settings_page.h"
-
 #include "backup/backup_service.h"
 #include "config/settings_store.h"
 #include "services/bible_service.h"
@@ -9,6 +7,7 @@
 #include "services/note_service.h"
 #include "services/starter_library_service.h"
 #include "support/page_fixture.h"
+#include "ui/pages/settings/settings_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,13 +59,14 @@ QByteArray read_file(const QString& path) {
 // The page over a fixture library, a starter service reading small Bible files, and a browser seam.
 struct SettingsFixture {
     SettingsFixture() {
-        const QByteArray web = "GEN 1:1 In the beginning, God created the heavens and the earth.\n"
-                               "JOH 1:1 In the beginning was the Word.\n";
+        const QByteArray web =
+            "GEN 1:1 In the beginning, God created the heavens and the earth.\n"
+            "JOH 1:1 In the beginning was the Word.\n";
         const QByteArray kjv = "GEN 1:1 In the beginning God created the heaven and the earth.\n";
         fixture.library.write_file("resources/starter/eng-web_vpl.txt", web);
         fixture.library.write_file("resources/starter/eng-kjv_vpl.txt", kjv);
-        starter = std::make_unique<StarterLibraryService>(fixture.db(), fixture.paths(),
-                                                          fixture.library.path("resources"));
+        starter =
+            std::make_unique<StarterLibraryService>(fixture.db(), fixture.paths(), fixture.library.path("resources"));
     }
 
     SettingsPage& page() {
@@ -109,18 +109,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");  // JSON
         QTest::addColumn<bool>("on_save");
-        QTest::newRow("reader text size") << "SettingsFontSize" << "15" << "reader_font_size" << "15" << false;
-        QTest::newRow("automatic backup") << "SettingsFrequency" << "monthly" << "automatic_backup_frequency"
+        QTest::newRow("reader text size") << "SettingsFontSize"
+                                          << "15"
+                                          << "reader_font_size"
+                                          << "15" << false;
+        QTest::newRow("automatic backup") << "SettingsFrequency"
+                                          << "monthly"
+                                          << "automatic_backup_frequency"
                                           << "\"monthly\"" << false;
-        QTest::newRow("keep this many") << "SettingsRetention" << "25" << "backup_retention" << "25" << false;
-        QTest::newRow("contents") << "SettingsIncludeManaged" << "true" << "include_managed_documents" << "true"
-                                  << false;
-        QTest::newRow("provider") << "SettingsProvider" << "LM Studio" << "ai_provider" << "\"LM Studio\"" << true;
-        QTest::newRow("endpoint, trimmed") << "SettingsEndpoint" << "  http://localhost:1234/v1 " << "ai_endpoint"
+        QTest::newRow("keep this many") << "SettingsRetention"
+                                        << "25"
+                                        << "backup_retention"
+                                        << "25" << false;
+        QTest::newRow("contents") << "SettingsIncludeManaged"
+                                  << "true"
+                                  << "include_managed_documents"
+                                  << "true" << false;
+        QTest::newRow("provider") << "SettingsProvider"
+                                  << "LM Studio"
+                                  << "ai_provider"
+                                  << "\"LM Studio\"" << true;
+        QTest::newRow("endpoint, trimmed") << "SettingsEndpoint"
+                                           << "  http://localhost:1234/v1 "
+                                           << "ai_endpoint"
                                            << "\"http://localhost:1234/v1\"" << true;
-        QTest::newRow("model, trimmed") << "SettingsModel" << " mistral:7b " << "ai_model" << "\"mistral:7b\"" << true;
-        QTest::newRow("privacy") << "SettingsNeverSend" << "false" << "never_send_documents_remotely" << "false"
-                                 << true;
+        QTest::newRow("model, trimmed") << "SettingsModel"
+                                        << " mistral:7b "
+                                        << "ai_model"
+                                        << "\"mistral:7b\"" << true;
+        QTest::newRow("privacy") << "SettingsNeverSend"
+                                 << "false"
+                                 << "never_send_documents_remotely"
+                                 << "false" << true;
     }
     void every_control_writes_its_key() {
         QFETCH(QString, control);
@@ -191,13 +211,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("host and port only") << "Ollama" << "localhost:11434" << false;
-        QTest::newRow("words") << "Ollama" << "my server" << false;
-        QTest::newRow("other scheme") << "Ollama" << "ftp://127.0.0.1" << false;
-        QTest::newRow("no host") << "OpenAI-compatible API" << "http://" << false;
-        QTest::newRow("empty with a provider") << "Ollama" << "  " << false;
-        QTest::newRow("empty without one") << "None" << "" << true;
-        QTest::newRow("https with a path") << "OpenAI-compatible API" << "https://example.org/v1" << true;
+        QTest::newRow("host and port only") << "Ollama"
+                                            << "localhost:11434" << false;
+        QTest::newRow("words") << "Ollama"
+                               << "my server" << false;
+        QTest::newRow("other scheme") << "Ollama"
+                                      << "ftp://127.0.0.1" << false;
+        QTest::newRow("no host") << "OpenAI-compatible API"
+                                 << "http://" << false;
+        QTest::newRow("empty with a provider") << "Ollama"
+                                               << "  " << false;
+        QTest::newRow("empty without one") << "None"
+                                           << "" << true;
+        QTest::newRow("https with a path") << "OpenAI-compatible API"
+                                           << "https://example.org/v1" << true;
     }
     void an_endpoint_that_is_not_a_web_address_is_refused() {
         QFETCH(QString, provider);
@@ -318,10 +345,12 @@ private Q_SLOTS:
     void a_bad_archive_restores_nothing_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a ZIP") << "not-zip" << "";
-        QTest::newRow("not a backup") << "no-manifest" << "Restore failed: Not a valid Quorel Library backup.";
-        QTest::newRow("damaged entry")
-            << "damaged" << "Restore failed: Backup archive is corrupt at quorel_library.db.";
+        QTest::newRow("not a ZIP") << "not-zip"
+                                   << "";
+        QTest::newRow("not a backup") << "no-manifest"
+                                      << "Restore failed: Not a valid Quorel Library backup.";
+        QTest::newRow("damaged entry") << "damaged"
+                                       << "Restore failed: Backup archive is corrupt at quorel_library.db.";
         QTest::newRow("newer format") << "newer"
                                       << "Restore failed: This backup was made by a newer version of Quorel Library "
                                          "(archive format 2). Update the program to restore it.";
@@ -363,7 +392,7 @@ private Q_SLOTS:
             QCOMPARE(toasts[0].at(0).toString(), message);
         }
         QVERIFY(replaced.isEmpty());
-        QCOMPARE(f.notes(), 2);  // the library as it was
+        QCOMPARE(f.notes(), 2);           // the library as it was
         QVERIFY(f.archives().isEmpty());  // and no safety copy
         QCOMPARE(child<QListWidget>(&page, "SettingsArchives")->count(), 0);
         QCOMPARE(page.backup_status->text(), QStringLiteral("No backups stored yet."));

@@ -17,8 +17,8 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,7 +66,8 @@ QListWidget* word_wrapping_list(const QString& name, int minimum, int maximum) {
 // table scrolls sideways instead of squeezing it.
 class StretchFloor : public QObject {
 public:
-    StretchFloor(QTableView* table, int column, int floor) : QObject(table), table_(table), column_(column), floor_(floor) {
+    StretchFloor(QTableView* table, int column, int floor)
+        : QObject(table), table_(table), column_(column), floor_(floor) {
         table->installEventFilter(this);
         connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int index, int, int) {
             if (index != column_) {
@@ -117,9 +118,7 @@ QPushButton* named(QPushButton* button, const QString& name) {
 }  // namespace
 
 CoursesPage::CoursesPage(CurriculumService& curriculum, QWidget* parent)
-    : Page(parent),
-      curriculum_(curriculum),
-      url_opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    : Page(parent), curriculum_(curriculum), url_opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(26, 22, 26, 20);
     layout->setSpacing(10);
@@ -190,20 +189,21 @@ QWidget* CoursesPage::build_agenda_tab() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(named(action_button(QStringLiteral("Open reading"), QStringLiteral("eye"),
-                                           [this] { open_reading(); }, true),
-                             QStringLiteral("CoursesOpenReading")));
-    buttons->addWidget(named(action_button(QStringLiteral("Legal source"), QStringLiteral("external"),
-                                           [this] { open_legal_source(); }),
-                             QStringLiteral("CoursesLegalSource")));
+    buttons->addWidget(
+        named(action_button(
+                  QStringLiteral("Open reading"), QStringLiteral("eye"), [this] { open_reading(); }, true),
+              QStringLiteral("CoursesOpenReading")));
+    buttons->addWidget(named(
+        action_button(QStringLiteral("Legal source"), QStringLiteral("external"), [this] { open_legal_source(); }),
+        QStringLiteral("CoursesLegalSource")));
     buttons->addWidget(named(action_button(QStringLiteral("Listen"), QStringLiteral("listen"), [this] { listen(); }),
                              QStringLiteral("CoursesListen")));
-    buttons->addWidget(named(action_button(QStringLiteral("Mark complete"), QStringLiteral("check"),
-                                           [this] { toggle_complete(); }),
-                             QStringLiteral("CoursesMarkComplete")));
-    buttons->addWidget(named(action_button(QStringLiteral("Assignment"), QStringLiteral("notes"),
-                                           [this] { work_on_assignment(); }),
-                             QStringLiteral("CoursesAssignment")));
+    buttons->addWidget(
+        named(action_button(QStringLiteral("Mark complete"), QStringLiteral("check"), [this] { toggle_complete(); }),
+              QStringLiteral("CoursesMarkComplete")));
+    buttons->addWidget(
+        named(action_button(QStringLiteral("Assignment"), QStringLiteral("notes"), [this] { work_on_assignment(); }),
+              QStringLiteral("CoursesAssignment")));
     buttons->addStretch();
 
     column->addWidget(course_title);
@@ -233,9 +233,10 @@ QWidget* CoursesPage::build_reading_tab() {
     connect(audio_only_, &QCheckBox::toggled, this, [this] { refresh_catalog(); });
     bar->addWidget(filter, 1);
     bar->addWidget(audio_only_);
-    bar->addWidget(named(action_button(QStringLiteral("Open source"), QStringLiteral("external"),
-                                       [this] { open_source(); }, true),
-                         QStringLiteral("CoursesOpenSource")));
+    bar->addWidget(
+        named(action_button(
+                  QStringLiteral("Open source"), QStringLiteral("external"), [this] { open_source(); }, true),
+              QStringLiteral("CoursesOpenSource")));
     bar->addWidget(named(action_button(QStringLiteral("Listen"), QStringLiteral("listen"), [this] { listen_source(); }),
                          QStringLiteral("CoursesListenSource")));
     layout->addLayout(bar);
@@ -293,8 +294,8 @@ QWidget* CoursesPage::build_assignment_tab() {
 
     response_ = new QPlainTextEdit;
     response_->setObjectName(QStringLiteral("CoursesResponse"));
-    response_->setPlaceholderText(QStringLiteral(
-        "Draft the weekly response here. Your work is stored only in your local Quorel Library data."));
+    response_->setPlaceholderText(
+        QStringLiteral("Draft the weekly response here. Your work is stored only in your local Quorel Library data."));
     word_count = label(QStringLiteral("0 words"), QStringLiteral("Faint"));
     connect(response_, &QPlainTextEdit::textChanged, this,
             [this] { word_count->setText(word_count_text(response_->toPlainText())); });
@@ -316,9 +317,10 @@ QWidget* CoursesPage::build_assignment_tab() {
 
     auto* save_row = new QHBoxLayout;
     save_row->setSpacing(8);
-    save_row->addWidget(named(action_button(QStringLiteral("Save assignment"), QStringLiteral("save"),
-                                            [this] { save_assignment(); }, true),
-                              QStringLiteral("CoursesSave")));
+    save_row->addWidget(
+        named(action_button(
+                  QStringLiteral("Save assignment"), QStringLiteral("save"), [this] { save_assignment(); }, true),
+              QStringLiteral("CoursesSave")));
     save_status = label(QString(), QStringLiteral("Faint"));
     save_row->addWidget(save_status);
     save_row->addStretch();
@@ -410,10 +412,11 @@ void CoursesPage::change_course(int row) {
         course_id_ = course->integer(QStringLiteral("id"));
         course_title->setText(course->text(QStringLiteral("code")) + QStringLiteral(" \u00B7 ") +
                               course->text(QStringLiteral("title")));
-        course_facts->setText(QStringLiteral("%1 \u00B7 %2 credits \u00B7 %3 \u00B7 %4")
-                                  .arg(course->text(QStringLiteral("term")))
-                                  .arg(course->integer(QStringLiteral("credits")))
-                                  .arg(course->text(QStringLiteral("level")), course->text(QStringLiteral("estimated_hours"))));
+        course_facts->setText(
+            QStringLiteral("%1 \u00B7 %2 credits \u00B7 %3 \u00B7 %4")
+                .arg(course->text(QStringLiteral("term")))
+                .arg(course->integer(QStringLiteral("credits")))
+                .arg(course->text(QStringLiteral("level")), course->text(QStringLiteral("estimated_hours"))));
         course_description->setText(course->text(QStringLiteral("description")));
         QString html = QStringLiteral("<p><b>Learning outcomes</b></p><ul>");
         for (const QString& line : course->text(QStringLiteral("learning_outcomes")).split(QLatin1Char('\n'))) {
@@ -453,12 +456,12 @@ void CoursesPage::refresh_agenda() {
             agenda_->setItem(i, 3, cell(row.text(QStringLiteral("author"))));
             agenda_->setItem(i, 4,
                              cell(row.truth(QStringLiteral("required")) ? QStringLiteral("Required")
-                                                                         : QStringLiteral("Supplemental")));
+                                                                        : QStringLiteral("Supplemental")));
             agenda_->setItem(i, 5, cell(row.text(QStringLiteral("access_type"))));
             const qint64 recordings = row.integer(QStringLiteral("audio_count"));
-            agenda_->setItem(i, 6,
-                             cell(recordings > 0 ? QStringLiteral("%1 recording(s)").arg(recordings)
-                                                 : QStringLiteral("\u2014")));
+            agenda_->setItem(
+                i, 6,
+                cell(recordings > 0 ? QStringLiteral("%1 recording(s)").arg(recordings) : QStringLiteral("\u2014")));
             const bool done = row.truth(QStringLiteral("completed"));
             agenda_->setItem(i, 7,
                              set_tone(cell(done ? QStringLiteral("Complete") : QString()), QStringLiteral("success")));
@@ -483,10 +486,10 @@ void CoursesPage::refresh_units() {
         unit_list_->clear();
         for (int i = 0; i < unit_rows_.size(); ++i) {
             const Row& unit = unit_rows_[i];
-            auto* item = new QListWidgetItem(QStringLiteral("Week %1 \u00B7 %2\n%3")
-                                                 .arg(unit.integer(QStringLiteral("week_number")))
-                                                 .arg(unit.text(QStringLiteral("title")),
-                                                      unit.text(QStringLiteral("submission_status"))));
+            auto* item = new QListWidgetItem(
+                QStringLiteral("Week %1 \u00B7 %2\n%3")
+                    .arg(unit.integer(QStringLiteral("week_number")))
+                    .arg(unit.text(QStringLiteral("title")), unit.text(QStringLiteral("submission_status"))));
             item->setData(Qt::UserRole, i);
             unit_list_->addItem(item);
             if (remembered && *remembered == unit.integer(QStringLiteral("id"))) {
@@ -628,8 +631,9 @@ bool CoursesPage::emit_context() {
     }
     ContextPayload payload;
     payload.title = row->text(QStringLiteral("reading_title"));
-    payload.subtitle =
-        QStringLiteral("Week %1 \u00B7 %2").arg(row->integer(QStringLiteral("week_number"))).arg(row->text(QStringLiteral("unit_title")));
+    payload.subtitle = QStringLiteral("Week %1 \u00B7 %2")
+                           .arg(row->integer(QStringLiteral("week_number")))
+                           .arg(row->text(QStringLiteral("unit_title")));
     const QString access = row->text(QStringLiteral("access_type"));
     payload.badges.append({access, tone_for_access(access)});
     if (row->truth(QStringLiteral("required"))) {
@@ -763,8 +767,8 @@ void CoursesPage::save_assignment() {
     }
     guard([this] {
         try {
-            curriculum_.save_submission(*unit_id_, response_->toPlainText(), status_->currentText(),
-                                        due_date_->text(), self_assessment_->toPlainText());
+            curriculum_.save_submission(*unit_id_, response_->toPlainText(), status_->currentText(), due_date_->text(),
+                                        self_assessment_->toPlainText());
         } catch (const InvalidInput& error) {
             Q_EMIT notify(error.message(), QStringLiteral("danger"));
             Prompts::warning(this, QStringLiteral("Cannot save assignment"), error.message());

@@ -66,9 +66,9 @@ void DashboardPage::build() {
     };
     for (const Quick& entry : quick) {
         const QString target = entry.target;
-        QPushButton* button =
-            action_button(QString::fromLatin1(entry.text), QString::fromLatin1(entry.icon),
-                          [this, target] { Q_EMIT navigate(target); }, quick_actions.isEmpty());
+        QPushButton* button = action_button(
+            QString::fromLatin1(entry.text), QString::fromLatin1(entry.icon),
+            [this, target] { Q_EMIT navigate(target); }, quick_actions.isEmpty());
         quick_actions.append(button);
         actions->addWidget(button);
     }
@@ -81,8 +81,7 @@ void DashboardPage::build() {
     stats->setSpacing(12);
     courses_started = stat(QStringLiteral("Courses started"), QStringLiteral("courses"), page_names::COURSES);
     readings_complete = stat(QStringLiteral("Readings complete"), QStringLiteral("library"), page_names::COURSES);
-    assignments_complete =
-        stat(QStringLiteral("Assignments complete"), QStringLiteral("notes"), page_names::COURSES);
+    assignments_complete = stat(QStringLiteral("Assignments complete"), QStringLiteral("notes"), page_names::COURSES);
     local_documents = stat(QStringLiteral("Local documents"), QStringLiteral("document"), page_names::LIBRARY);
     for (StatCard* card : {courses_started, readings_complete, assignments_complete, local_documents}) {
         stats->addWidget(card, 1);
@@ -197,9 +196,8 @@ void DashboardPage::refresh() {
                 next_readings->setItem(i, 0, cell(row.text(QStringLiteral("code"))));
                 next_readings->setItem(i, 1, cell(row.integer(QStringLiteral("week_number"))));
                 next_readings->setItem(i, 2, cell(row.text(QStringLiteral("reading_title"))));
-                const QString shown = row.integer(QStringLiteral("audio_count")) > 0
-                                          ? access + QStringLiteral(" \u00B7 audio")
-                                          : access;
+                const QString shown =
+                    row.integer(QStringLiteral("audio_count")) > 0 ? access + QStringLiteral(" \u00B7 audio") : access;
                 next_readings->setItem(i, 3, set_tone(cell(shown), tone_for_access(access)));
             }
         }

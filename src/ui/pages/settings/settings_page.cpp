@@ -165,7 +165,8 @@ void SettingsPage::build() {
     form->addRow(QStringLiteral("Model"), model_);
     form->addRow(QStringLiteral("Privacy"), never_send_);
     ai->add_layout(form);
-    save_button = action_button(QStringLiteral("Save settings"), QStringLiteral("save"), [this] { save(); }, true);
+    save_button = action_button(
+        QStringLiteral("Save settings"), QStringLiteral("save"), [this] { save(); }, true);
     auto* save_row = h_layout({save_button});
     save_row->addStretch();
     ai->add_layout(save_row);
@@ -179,12 +180,12 @@ void SettingsPage::build() {
     folder->setObjectName(QStringLiteral("SettingsDataFolder"));
     folder->setReadOnly(true);
     data->add(folder);
-    QPushButton* create = named(action_button(QStringLiteral("Create backup"), QStringLiteral("save"),
-                                              [this] { create_backup(); }),
-                                QStringLiteral("SettingsCreateBackup"));
-    QPushButton* restore = named(action_button(QStringLiteral("Restore backup"), QStringLiteral("refresh"),
-                                               [this] { restore_backup(); }),
-                                 QStringLiteral("SettingsRestoreBackup"));
+    QPushButton* create =
+        named(action_button(QStringLiteral("Create backup"), QStringLiteral("save"), [this] { create_backup(); }),
+              QStringLiteral("SettingsCreateBackup"));
+    QPushButton* restore =
+        named(action_button(QStringLiteral("Restore backup"), QStringLiteral("refresh"), [this] { restore_backup(); }),
+              QStringLiteral("SettingsRestoreBackup"));
     QPushButton* rebuild = named(action_button(QStringLiteral("Rebuild search index"), QStringLiteral("search"),
                                                [this] { rebuild_search_index(); }),
                                  QStringLiteral("SettingsRebuildIndex"));
@@ -262,14 +263,14 @@ void SettingsPage::build() {
                            QStringLiteral("Quorel Library is free and offline-first, built on public-domain texts "
                                           "from eBible, CCEL, Project Gutenberg and OpenScriptures. If it serves "
                                           "your study, you can support its development \u2014 entirely optionally."));
-    auto* about_row = h_layout(
-        {named(action_button(QStringLiteral("Visit ") + QUrl(website).host(), QStringLiteral("external"),
-                             [this, website] { open_url(QUrl(website)); }),
-               QStringLiteral("SettingsVisit")),
-         named(action_button(QStringLiteral("Support this project"), QStringLiteral("heart"),
-                             [this] { open_url(QUrl(QString::fromLatin1(DONATE_URL))); }),
-               QStringLiteral("SettingsSupport"))},
-        8);
+    auto* about_row =
+        h_layout({named(action_button(QStringLiteral("Visit ") + QUrl(website).host(), QStringLiteral("external"),
+                                      [this, website] { open_url(QUrl(website)); }),
+                        QStringLiteral("SettingsVisit")),
+                  named(action_button(QStringLiteral("Support this project"), QStringLiteral("heart"),
+                                      [this] { open_url(QUrl(QString::fromLatin1(DONATE_URL))); }),
+                        QStringLiteral("SettingsSupport"))},
+                 8);
     about_row->addStretch();
     about->add_layout(about_row);
     layout->addWidget(about);
@@ -277,9 +278,8 @@ void SettingsPage::build() {
 }
 
 void SettingsPage::load_controls() {
-    const QSignalBlocker blocks[] = {QSignalBlocker(font_size_), QSignalBlocker(provider_),
-                                     QSignalBlocker(frequency_), QSignalBlocker(retention_),
-                                     QSignalBlocker(include_managed_)};
+    const QSignalBlocker blocks[] = {QSignalBlocker(font_size_), QSignalBlocker(provider_), QSignalBlocker(frequency_),
+                                     QSignalBlocker(retention_), QSignalBlocker(include_managed_)};
     sync_theme(settings_.get_string("theme", QStringLiteral("dark")));
     const int size = static_cast<int>(settings_.get_int("reader_font_size", FONT_SIZE_FALLBACK));
     font_size_->setValue(std::clamp(size, FONT_SIZE_MIN, FONT_SIZE_MAX));
@@ -313,11 +313,10 @@ void SettingsPage::refresh() {
             archives_->addItem(item);
         }
         archives_->setVisible(!archives.isEmpty());
-        backup_status->setText(archives.isEmpty()
-                                   ? QStringLiteral("No backups stored yet.")
-                                   : QStringLiteral("%1 backup(s) stored \u00B7 newest %2")
-                                         .arg(archives.size())
-                                         .arg(QFileInfo(archives.first()).fileName()));
+        backup_status->setText(archives.isEmpty() ? QStringLiteral("No backups stored yet.")
+                                                  : QStringLiteral("%1 backup(s) stored \u00B7 newest %2")
+                                                        .arg(archives.size())
+                                                        .arg(QFileInfo(archives.first()).fileName()));
     });
 }
 
@@ -425,8 +424,8 @@ void SettingsPage::restore_backup() {
                                           "current database and settings?"))) {
         return;
     }
-    start_job(new BackupWorker(backup_, BackupWorker::Mode::Restore, archive),
-              QStringLiteral("Restoring backup\u2026"), [this](bool ok, const QString& text) {
+    start_job(new BackupWorker(backup_, BackupWorker::Mode::Restore, archive), QStringLiteral("Restoring backup\u2026"),
+              [this](bool ok, const QString& text) {
                   refresh();
                   if (!ok) {
                       Q_EMIT notify(QStringLiteral("Restore failed: ") + text, QStringLiteral("danger"));
@@ -454,16 +453,15 @@ void SettingsPage::rebuild_search_index() {
     if (is_busy()) {
         return;
     }
-    start_job(new IndexRebuildWorker(database_), QStringLiteral("Rebuilding the search index\u2026"),
-              [this](bool ok, const QString& text) {
-                  if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Could not rebuild the search index: ") + text,
-                                    QStringLiteral("danger"));
-                      return;
-                  }
-                  Q_EMIT notify(QStringLiteral("Search index rebuilt from your local data."),
-                                QStringLiteral("success"));
-              });
+    start_job(
+        new IndexRebuildWorker(database_), QStringLiteral("Rebuilding the search index\u2026"),
+        [this](bool ok, const QString& text) {
+            if (!ok) {
+                Q_EMIT notify(QStringLiteral("Could not rebuild the search index: ") + text, QStringLiteral("danger"));
+                return;
+            }
+            Q_EMIT notify(QStringLiteral("Search index rebuilt from your local data."), QStringLiteral("success"));
+        });
 }
 
 void SettingsPage::install_starter_library() {
@@ -473,8 +471,7 @@ void SettingsPage::install_starter_library() {
     start_job(new StarterWorker(starter_, StarterWorker::Mode::Install),
               QStringLiteral("Installing the starter library\u2026"), [this](bool ok, const QString& text) {
                   if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Starter library import failed: ") + text,
-                                    QStringLiteral("danger"));
+                      Q_EMIT notify(QStringLiteral("Starter library import failed: ") + text, QStringLiteral("danger"));
                       return;
                   }
                   Q_EMIT library_replaced();
