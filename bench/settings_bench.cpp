@@ -20,7 +20,11 @@
 
 namespace {
 
+// Each backup of the full library takes minutes; two runs show whether a stall repeats.
+constexpr int RUNS = 2;
+
 constexpr int TICK_MS = 5;
+constexpr double STALL_MS = 50;
 
 quorel::bench::BenchLibrary& library() {
     static quorel::bench::BenchLibrary built = [] {
@@ -44,7 +48,9 @@ void measure(benchmark::State& state, bool backup) {
     page.show();
     QApplication::processEvents();
     double worst = 0;
+    double worst_at = 0;
     double job = 0;
+    int long_gaps = 0;
     for (auto _ : state) {
         QEventLoop loop;
         QElapsedTimer clock;
@@ -52,8 +58,16 @@ void measure(benchmark::State& state, bool backup) {
         double gap = 0;
         QTimer ticks;
         ticks.setInterval(TICK_MS);
+        double gap_at = 0;
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            gap = std::max(gap, double(since_tick.nsecsElapsed()) / 1e6);
+            const double now = double(since_tick.nsecsElapsed()) / 1e6;
+            if (now > STALL_MS) {
+                ++long_gaps;
+            }
+            if (now > gap) {
+                gap = now;
+                gap_at = double(clock.nsecsElapsed()) / 1e6;
+            }
             since_tick.restart();
         });
         QObject::connect(&page, &quorel::SettingsPage::job_finished, &loop, &QEventLoop::quit);
@@ -68,7 +82,10 @@ void measure(benchmark::State& state, bool backup) {
         loop.exec();
         ticks.stop();
         job = double(clock.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, gap);
+        if (gap > worst) {
+            worst = gap;
+            worst_at = gap_at / job;
+        }
         state.SetIterationTime(job / 1000.0);
         for (const QString& archive : backups.archives()) {
             QFile::remove(archive);
@@ -76,6 +93,9 @@ void measure(benchmark::State& state, bool backup) {
     }
     state.counters["longest_stall_ms"] = worst;
     state.counters["job_ms"] = job;
+    // Where in the job the longest gap fell (0 = start, 1 = end), and how many gaps were over the target.
+    state.counters["longest_at"] = worst_at;
+    state.counters["gaps_over_50ms"] = long_gaps;
 }
 
 void BM_BackupStall(benchmark::State& state) { measure(state, true); }
@@ -83,8 +103,8 @@ void BM_IndexRebuildStall(benchmark::State& state) { measure(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_BackupStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexRebuildStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupStall)->UseManualTime()->Iterations(RUNS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexRebuildStall)->UseManualTime()->Iterations(RUNS)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

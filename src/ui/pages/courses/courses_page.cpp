@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +33,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorel {
@@ -51,6 +53,35 @@ QSplitter* split(QWidget* left, QWidget* right, int left_size) {
     return splitter;
 }
 
+// Qt measures wrapped list entries without the style sheet's item padding and margins, so long entries lose
+// their last line; each entry's height is set from its text at the list's real width instead.
+void fit_wrapped_entries(QListWidget* list) {
+    constexpr int HORIZONTAL_CHROME = 2 * 8 + 2 * 3 + 24;  // padding, margin, decoration spacing
+    constexpr int VERTICAL_CHROME = 2 * 7 + 2 * 1 + 2;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const int icon = item->icon().isNull() ? 0 : list->iconSize().width() > 0 ? list->iconSize().width() : 16;
+        const int width = std::max(40, list->viewport()->width() - HORIZONTAL_CHROME - icon);
+        const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, item->text());
+        item->setSizeHint(QSize(width, text.height() + VERTICAL_CHROME));
+    }
+}
+
+class WrapFit : public QObject {
+public:
+    explicit WrapFit(QListWidget* list) : QObject(list), list_(list) { list->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            fit_wrapped_entries(list_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListWidget* list_;
+};
+
 QListWidget* word_wrapping_list(const QString& name, int minimum, int maximum) {
     auto* list = new QListWidget;
     list->setObjectName(name);
@@ -59,6 +90,7 @@ QListWidget* word_wrapping_list(const QString& name, int minimum, int maximum) {
     list->setMaximumWidth(maximum);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideNone);
+    new WrapFit(list);
     return list;
 }
 
@@ -383,6 +415,7 @@ void CoursesPage::refresh() {
                     target = i;
                 }
             }
+            fit_wrapped_entries(course_list_);
             course_list_->setCurrentRow(-1);
         }
         if (target >= 0) {
@@ -496,6 +529,7 @@ void CoursesPage::refresh_units() {
                 target = i;
             }
         }
+        fit_wrapped_entries(unit_list_);
         unit_list_->setCurrentRow(-1);
     }
     if (target >= 0) {

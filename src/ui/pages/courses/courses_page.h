@@ -41,7 +41,7 @@ public:
     static constexpr int UNIT_LIST_MAX_WIDTH = 390;
     static constexpr int OUTCOMES_MAX_HEIGHT = 120;
     static constexpr int SELF_ASSESSMENT_MAX_HEIGHT = 110;
-    static constexpr int MIN_COLUMN_WIDTH = 60;
+    static constexpr int MIN_COLUMN_WIDTH = 72;
     static constexpr int TEXT_COLUMN_WIDTH = 140;
     static constexpr int READING_COLUMN_FLOOR = 220;
 

@@ -117,7 +117,7 @@ void DashboardPage::build() {
         {QStringLiteral("Course"), QStringLiteral("Week"), QStringLiteral("Reading"), QStringLiteral("Access")});
     style_table(next_readings, {.stretch = {2}, .resize_to_contents = {0, 1, 3}, .sortable = false});
     // Upper-case headers are wider than Qt measures them.
-    next_readings->horizontalHeader()->setMinimumSectionSize(60);
+    next_readings->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
     badge_column(next_readings, {3});
     next_readings->setMinimumHeight(220);
     connect(next_readings, &QTableWidget::cellDoubleClicked, this,
@@ -133,6 +133,8 @@ void DashboardPage::build() {
     recent->setObjectName(QStringLiteral("FlatTable"));
     recent->setHorizontalHeaderLabels({QStringLiteral("Document"), QStringLiteral("Author"), QStringLiteral("Status")});
     style_table(recent, {.stretch = {0}, .resize_to_contents = {2}, .sortable = false});
+    recent->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    recent->horizontalHeader()->resizeSection(1, AUTHOR_COLUMN_WIDTH);
     badge_column(recent, {2});
     recent->setMinimumHeight(300);
     connect(recent, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_recent(row); });

@@ -27,6 +27,8 @@ public:
     static constexpr int RECENT_LIMIT = 10;
     static constexpr int NEXT_READINGS_LIMIT = 8;
     static constexpr int PROGRESS_CARD_WIDTH = 320;
+    static constexpr int MIN_COLUMN_WIDTH = 72;
+    static constexpr int AUTHOR_COLUMN_WIDTH = 220;
 
     DashboardPage(CurriculumService& curriculum, LibraryService& library, NoteService& notes,
                   QWidget* parent = nullptr);

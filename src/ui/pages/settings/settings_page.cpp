@@ -153,11 +153,14 @@ void SettingsPage::build() {
     provider_ = new QComboBox;
     provider_->setObjectName(QStringLiteral("SettingsProvider"));
     provider_->addItems(PROVIDERS);
+    provider_->setMaximumWidth(FIELD_MAX_WIDTH);
     endpoint_ = new QLineEdit;
     endpoint_->setObjectName(QStringLiteral("SettingsEndpoint"));
     endpoint_->setPlaceholderText(DEFAULT_ENDPOINT);
+    endpoint_->setMaximumWidth(2 * FIELD_MAX_WIDTH);
     model_ = new QLineEdit;
     model_->setObjectName(QStringLiteral("SettingsModel"));
+    model_->setMaximumWidth(2 * FIELD_MAX_WIDTH);
     never_send_ = new QCheckBox(QStringLiteral("Never send local documents to a remote provider"));
     never_send_->setObjectName(QStringLiteral("SettingsNeverSend"));
     form->addRow(QStringLiteral("Provider"), provider_);
@@ -203,11 +206,13 @@ void SettingsPage::build() {
     frequency_ = new QComboBox;
     frequency_->setObjectName(QStringLiteral("SettingsFrequency"));
     frequency_->addItems(FREQUENCIES);
+    frequency_->setMaximumWidth(FIELD_MAX_WIDTH);
     connect(frequency_, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { write_setting("automatic_backup_frequency", text.toStdString()); });
     retention_ = new QSpinBox;
     retention_->setObjectName(QStringLiteral("SettingsRetention"));
     retention_->setRange(RETENTION_MIN, RETENTION_MAX);
+    retention_->setMaximumWidth(FIELD_MAX_WIDTH);
     connect(retention_, &QSpinBox::valueChanged, this, [this](int value) { write_setting("backup_retention", value); });
     include_managed_ = new QCheckBox(QStringLiteral("Include managed document copies in backups"));
     include_managed_->setObjectName(QStringLiteral("SettingsIncludeManaged"));
@@ -220,7 +225,6 @@ void SettingsPage::build() {
 
     archives_ = new QListWidget;
     archives_->setObjectName(QStringLiteral("SettingsArchives"));
-    archives_->setMaximumHeight(ARCHIVE_LIST_MAX_HEIGHT);
     archives_->setSelectionMode(QAbstractItemView::NoSelection);
     archives_->setFocusPolicy(Qt::NoFocus);
     data->add(archives_);
@@ -275,6 +279,11 @@ void SettingsPage::build() {
     about->add_layout(about_row);
     layout->addWidget(about);
     layout->addStretch();
+    // Cards keep their own height; the stretch below them takes what the window has to spare.
+    for (QWidget* card : {static_cast<QWidget*>(appearance), static_cast<QWidget*>(ai), static_cast<QWidget*>(data),
+                          static_cast<QWidget*>(starter), static_cast<QWidget*>(about)}) {
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
 }
 
 void SettingsPage::load_controls() {
@@ -313,6 +322,9 @@ void SettingsPage::refresh() {
             archives_->addItem(item);
         }
         archives_->setVisible(!archives.isEmpty());
+        // As tall as its entries, up to a few rows; more scroll.
+        const int rows = std::min<int>(static_cast<int>(archives.size()), ARCHIVE_LIST_ROWS);
+        archives_->setFixedHeight(rows * std::max(archives_->sizeHintForRow(0), 24) + 2 * archives_->frameWidth() + 8);
         backup_status->setText(archives.isEmpty() ? QStringLiteral("No backups stored yet.")
                                                   : QStringLiteral("%1 backup(s) stored \u00B7 newest %2")
                                                         .arg(archives.size())

@@ -45,7 +45,8 @@ public:
     static constexpr int RETENTION_MAX = 100;
     static constexpr int THEME_BUTTON_MIN_WIDTH = 200;
     static constexpr int SLIDER_MAX_WIDTH = 240;
-    static constexpr int ARCHIVE_LIST_MAX_HEIGHT = 150;
+    static constexpr int ARCHIVE_LIST_ROWS = 5;
+    static constexpr int FIELD_MAX_WIDTH = 300;
 
     inline static const QStringList PROVIDERS{QStringLiteral("None"), QStringLiteral("Ollama"),
                                               QStringLiteral("LM Studio"), QStringLiteral("llama.cpp"),
