@@ -338,7 +338,11 @@ private Q_SLOTS:
         CoursesFixture f;
         CoursesPage& page = f.page();
         auto* table = child<QTableWidget>(&page, "CoursesCatalog");
-        QCOMPARE(table->rowCount(), f.curriculum().catalog().size());
+        const Rows all = f.curriculum().catalog();
+        QCOMPARE(table->rowCount(), all.size());
+        // It opens in the catalogue's order (author, then title), not sorted by Qt's default.
+        QCOMPARE(table->item(0, 0)->text(), all.first().text("title"));
+        QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), all.last().text("title"));
 
         page.filter->setText("augustine");
         QCOMPARE(table->rowCount(), f.curriculum().catalog("augustine").size());

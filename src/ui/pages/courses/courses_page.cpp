@@ -280,6 +280,9 @@ QWidget* CoursesPage::build_reading_tab() {
                                          QStringLiteral("Topics")});
     style_table(catalog_, {.stretch = {0, 4}, .resize_to_contents = {2, 3}, .sortable = true});
     catalog_->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
+    // Qt starts a sortable table descending on its first column; start in the catalogue's own order (by author,
+    // then title: the sort is stable).
+    catalog_->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     catalog_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
     catalog_->horizontalHeader()->resizeSection(1, TEXT_COLUMN_WIDTH);
     catalog_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Interactive);
@@ -317,10 +320,11 @@ QWidget* CoursesPage::build_assignment_tab() {
     status_ = new QComboBox;
     status_->setObjectName(QStringLiteral("CoursesStatus"));
     status_->addItems(SUBMISSION_STATUSES);
+    status_->setMaximumWidth(DUE_DATE_WIDTH);
     due_date_ = new QLineEdit;
     due_date_->setObjectName(QStringLiteral("CoursesDueDate"));
     due_date_->setPlaceholderText(QStringLiteral("YYYY-MM-DD (optional)"));
-    due_date_->setMaximumWidth(260);
+    due_date_->setMaximumWidth(DUE_DATE_WIDTH);
     form->addRow(QStringLiteral("Status"), status_);
     form->addRow(QStringLiteral("Personal due date"), due_date_);
 

@@ -44,6 +44,7 @@ public:
     static constexpr int MIN_COLUMN_WIDTH = 72;
     static constexpr int TEXT_COLUMN_WIDTH = 140;
     static constexpr int READING_COLUMN_FLOOR = 220;
+    static constexpr int DUE_DATE_WIDTH = 260;
 
     explicit CoursesPage(CurriculumService& curriculum, QWidget* parent = nullptr);
 
