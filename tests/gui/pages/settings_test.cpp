@@ -318,6 +318,18 @@ private Q_SLOTS:
         QCOMPARE(prompt.text, "Created and validated:\n" + archives[0]);
     }
 
+    void closing_the_page_while_a_backup_runs_waits_for_it() {
+        SettingsFixture f;
+        auto page = std::make_unique<SettingsPage>(f.fixture.settings, f.fixture.paths(), f.fixture.services().backup(),
+                                                   *f.starter, f.fixture.db());
+        page->create_backup();
+        QVERIFY(page->is_busy());
+        page.reset();  // the worker is finished, not abandoned, and reports to nobody
+        QCoreApplication::processEvents();
+        QCOMPARE(f.archives().size(), 1);
+        f.fixture.services().backup().validate(f.archives().first());
+    }
+
     void create_backup_with_managed_copies_chosen_still_leaves_them_out() {
         SettingsFixture f;
         f.fixture.library.write_file("data/managed-library/abc-file.txt", "managed copy");
