@@ -8,8 +8,7 @@
 
 namespace quorel {
 
-// The last subclass destructor has run by now, but a subclass that holds references must wait in its own
-// destructor; this one only covers a job started on the base alone.
+// Each subclass waits in its own destructor, while its work() still exists; by now this wait returns at once.
 TaskWorker::~TaskWorker() { finish_before_destruction(); }
 
 void TaskWorker::run() {
