@@ -14,7 +14,6 @@
 #include "ui/pages/maps/maps_page.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/records/structured_records_page.h"
 #include "ui/pages/records/timeline_page.h"
@@ -30,9 +29,6 @@
 namespace quorel {
 
 namespace {
-
-// Until a page is built, its entry shows the page's title only.
-Page* placeholder(const QString& name) { return new PlaceholderPage(name); }
 
 QList<PageEntry> build_registry() {
     using namespace page_names;
