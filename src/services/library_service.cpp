@@ -311,8 +311,13 @@ std::optional<Row> LibraryService::document(qint64 document_id) const {
 }
 
 Rows LibraryService::recent_documents(int limit) const {
-    return db_->query(
-        QStringLiteral("SELECT id, title, author FROM documents ORDER BY imported_at DESC, id DESC LIMIT ?"), {limit});
+    return db_->query(QStringLiteral("SELECT id, title, author, reading_status, missing FROM documents "
+                                     "ORDER BY imported_at DESC, id DESC LIMIT ?"),
+                      {limit});
+}
+
+qint64 LibraryService::document_count() const {
+    return db_->one(QStringLiteral("SELECT COUNT(*) AS n FROM documents"))->integer(QStringLiteral("n"));
 }
 
 Rows LibraryService::document_chunks(qint64 document_id) const {

@@ -80,11 +80,13 @@ public:
     int sweep_stale_copies() const;
     // The documents row, or none for an unknown id.
     std::optional<Row> document(qint64 document_id) const;
-    // Rows (id, title, author) of the `limit` most recently imported documents, newest first.
+    // Rows (id, title, author, reading_status, missing) of the `limit` most recently imported documents, newest
+    // first.
     Rows recent_documents(int limit) const;
     // The document's chunks in reading order: page_number (null for unpaged text), section_heading, chunk_text,
     // char_start and char_end (offsets in the page's text). Empty for an unknown id.
     Rows document_chunks(qint64 document_id) const;
+    qint64 document_count() const;
     // The document a chunk belongs to, or none when the chunk is gone.
     std::optional<qint64> chunk_document(qint64 chunk_id) const;
     // The first document (lowest id) whose title is exactly `title`.

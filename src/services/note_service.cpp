@@ -61,6 +61,10 @@ Rows NoteService::list() const {
     return db_->query(QStringLiteral("SELECT * FROM notes ORDER BY pinned DESC, modified_at DESC, id DESC"));
 }
 
+qint64 NoteService::count() const {
+    return db_->one(QStringLiteral("SELECT COUNT(*) AS n FROM notes"))->integer(QStringLiteral("n"));
+}
+
 Rows NoteService::recently_modified(int limit) const {
     return db_->query(QStringLiteral("SELECT id, title FROM notes ORDER BY modified_at DESC, id DESC LIMIT ?"),
                       {limit});

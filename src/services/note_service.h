@@ -25,6 +25,7 @@ public:
     Rows list() const;
     // Rows (id, title) of the `limit` most recently modified notes, newest first.
     Rows recently_modified(int limit) const;
+    qint64 count() const;
     std::optional<Row> get(qint64 note_id) const;
     // Rows (id, title) of the notes titled exactly `title` (same case and spacing), oldest first: what a wiki
     // link to `title` opens, and whether a title is already taken.

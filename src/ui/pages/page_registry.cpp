@@ -6,13 +6,14 @@
 #include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
+#include "ui/pages/courses/courses_page.h"
+#include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/import/import_center_page.h"
 #include "ui/pages/lexicon/lexicon_page.h"
 #include "ui/pages/library/library_page.h"
 #include "ui/pages/maps/maps_page.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/records/structured_records_page.h"
 #include "ui/pages/records/timeline_page.h"
@@ -20,14 +21,14 @@
 #include "ui/pages/research/projects_page.h"
 #include "ui/pages/research/quotations_page.h"
 #include "ui/pages/search/search_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/pages/study/study_tools_page.h"
+
+#include <QStatusBar>
 
 namespace quorel {
 
 namespace {
-
-// Until a page is built, its entry shows the page's title only.
-Page* placeholder(const QString& name) { return new PlaceholderPage(name); }
 
 QList<PageEntry> build_registry() {
     using namespace page_names;
@@ -42,12 +43,14 @@ QList<PageEntry> build_registry() {
          QStringLiteral("dashboard"),
          study,
          {},
-         [](Services&, MainWindow&) { return placeholder(DASHBOARD); }},
+         [](Services& services, MainWindow&) -> Page* {
+             return new DashboardPage(services.curriculum(), services.library(), services.notes());
+         }},
         {COURSES,
          QStringLiteral("courses"),
          study,
          {QStringLiteral("course"), QStringLiteral("reading")},
-         [](Services&, MainWindow&) { return placeholder(COURSES); }},
+         [](Services& services, MainWindow&) -> Page* { return new CoursesPage(services.curriculum()); }},
         {BIBLE,
          QStringLiteral("bible"),
          study,
@@ -151,7 +154,26 @@ QList<PageEntry> build_registry() {
          QStringLiteral("settings"),
          workshop,
          {},
-         [](Services&, MainWindow&) { return placeholder(SETTINGS); }},
+         [](Services& services, MainWindow& window) -> Page* {
+             auto* page = new SettingsPage(services.settings, services.paths, services.backup(), services.starter(),
+                                           services.database);
+             QObject::connect(page, &SettingsPage::theme_changed, &window, &MainWindow::set_theme);
+             QObject::connect(&window, &MainWindow::theme_switched, page, &SettingsPage::sync_theme);
+             // A restore or a starter install or removal changed what every page shows.
+             QObject::connect(page, &SettingsPage::library_replaced, &window, [&window] {
+                 for (const PageEntry& entry : page_registry()) {
+                     window.refresh_page(entry.name);
+                 }
+             });
+             QObject::connect(page, &SettingsPage::busy_changed, &window, [&window](const QString& message) {
+                 if (message.isEmpty()) {
+                     window.statusBar()->clearMessage();
+                 } else {
+                     window.statusBar()->showMessage(QStringLiteral("  ") + message);
+                 }
+             });
+             return page;
+         }},
     };
 }
 

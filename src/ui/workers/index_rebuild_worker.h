@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/workers/task_worker.h"
+
+namespace quorel {
+
+class Database;
+
+// Empties and refills the whole search index off the interface thread.
+class IndexRebuildWorker : public TaskWorker {
+    Q_OBJECT
+
+public:
+    explicit IndexRebuildWorker(const Database& database, QObject* parent = nullptr);
+    ~IndexRebuildWorker() override;
+
+protected:
+    QString work() override;
+
+private:
+    const Database& database_;
+};
+
+}  // namespace quorel
