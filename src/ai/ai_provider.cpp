@@ -1,6 +1,7 @@
 #include "ai/ai_provider.h"
 
 #include "ai/provider_endpoint.h"
+#include "config/json_error.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -19,21 +20,6 @@ namespace {
 constexpr qsizetype MAX_SERVER_SENTENCE = 300;
 constexpr qint64 READ_BUFFER_BYTES = 1024 * 1024;
 
-// The parser's description without the library's tag ("[json.exception.parse_error.101] "), as a sentence.
-QString parser_message(const char* what) {
-    QString message = QString::fromUtf8(what).trimmed();
-    if (message.startsWith(QLatin1Char('['))) {
-        const qsizetype end = message.indexOf(QLatin1String("] "));
-        if (end > 0) {
-            message = message.mid(end + 2);
-        }
-    }
-    if (!message.endsWith(QLatin1Char('.'))) {
-        message += QLatin1Char('.');
-    }
-    return message;
-}
-
 // Parses `bytes`, refusing values nested deeper than MAX_REPLY_DEPTH before they are built. Throws AIProviderError.
 nlohmann::ordered_json parse_reply(const QByteArray& bytes) {
     bool too_deep = false;
@@ -47,7 +33,7 @@ nlohmann::ordered_json parse_reply(const QByteArray& bytes) {
             });
     } catch (const nlohmann::json::exception& error) {
         throw AIProviderError(
-            QStringLiteral("The AI provider's answer is not valid JSON: %1").arg(parser_message(error.what())));
+            QStringLiteral("The AI provider's answer is not valid JSON: %1").arg(json_error_sentence(error.what())));
     }
     if (too_deep) {
         throw AIProviderError(QStringLiteral("The AI provider's answer cannot be read: it is nested more than %1 "

@@ -1,6 +1,7 @@
 #include "backup/backup_service.h"
 
 #include "backup/zip_archive.h"
+#include "config/json_error.h"
 #include "config/logging.h"
 #include "config/stored_json.h"
 #include "database/database.h"
@@ -182,21 +183,6 @@ struct RemoveOnExit {
         }
     }
 };
-
-// The decoder's description without the library's tag ("[json.exception.parse_error.101] "), as a sentence.
-QString decoder_message(const char* what) {
-    QString message = QString::fromUtf8(what).trimmed();
-    if (message.startsWith(QLatin1Char('['))) {
-        const qsizetype end = message.indexOf(QLatin1String("] "));
-        if (end > 0) {
-            message = message.mid(end + 2);
-        }
-    }
-    if (!message.endsWith(QLatin1Char('.'))) {
-        message += QLatin1Char('.');
-    }
-    return message;
-}
 
 QDateTime local_time(std::chrono::system_clock::time_point moment) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
@@ -460,7 +446,8 @@ nlohmann::ordered_json BackupService::validate(const QString& archive) const {
         }
         return decoded;
     } catch (const nlohmann::json::exception& error) {
-        throw BackupError(QStringLiteral("The backup manifest cannot be read: %1").arg(decoder_message(error.what())));
+        throw BackupError(
+            QStringLiteral("The backup manifest cannot be read: %1").arg(json_error_sentence(error.what())));
     }
 }
 
