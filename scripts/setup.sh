@@ -20,6 +20,9 @@ PACKAGES=(
     fonts-dejavu-core
     # the backup benchmark compares with the zip command
     zip
+    # text recognition of scanned PDFs (the benchmark compares with the tesseract command)
+    libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-lat tesseract-ocr-grc
+    tesseract-ocr-heb
     # looking at the pages: screenshots under Xvfb with a window manager (scripts/screenshots.sh)
     openbox
 )

@@ -17,6 +17,7 @@
 #include "services/search_service.h"
 #include "services/starter_library_service.h"
 #include "services/structured_data_service.h"
+#include "services/text_recognition_service.h"
 
 namespace quorel {
 
@@ -40,7 +41,8 @@ Services::Services(Database& database_, AppPaths& paths_, SettingsStore& setting
       import_jobs_(std::make_unique<ImportJobService>(database_)),
       content_packs_(std::make_unique<ContentPackService>(database_)),
       backup_(std::make_unique<BackupService>(paths_)),
-      starter_(std::make_unique<StarterLibraryService>(database_, paths_)) {}
+      starter_(std::make_unique<StarterLibraryService>(database_, paths_)),
+      text_recognition_(std::make_unique<TextRecognitionService>(database_, *library_)) {}
 
 Services::~Services() = default;
 

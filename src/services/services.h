@@ -21,6 +21,7 @@ class SearchService;
 class SettingsStore;
 class StarterLibraryService;
 class StructuredDataService;
+class TextRecognitionService;
 
 // Every core service over the one database, made once at start-up and handed to the window and its pages by
 // reference. It outlives the window: pages and workers may use a service until the moment they are destroyed.
@@ -52,6 +53,7 @@ public:
     ContentPackService& content_packs() const { return *content_packs_; }
     BackupService& backup() const { return *backup_; }
     StarterLibraryService& starter() const { return *starter_; }
+    TextRecognitionService& text_recognition() const { return *text_recognition_; }
 
 private:
     std::unique_ptr<LibraryService> library_;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<ContentPackService> content_packs_;
     std::unique_ptr<BackupService> backup_;
     std::unique_ptr<StarterLibraryService> starter_;
+    std::unique_ptr<TextRecognitionService> text_recognition_;
 };
 
 }  // namespace quorel
