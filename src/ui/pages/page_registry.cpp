@@ -3,6 +3,7 @@
 #include "config/app_paths.h"
 #include "config/settings_store.h"
 #include "services/services.h"
+#include "services/text_recognition_service.h"
 #include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
@@ -66,7 +67,9 @@ QList<PageEntry> build_registry() {
          sources,
          {},
          [](Services& services, MainWindow&) -> Page* {
-             return new LibraryPage(services.library(), services.curriculum());
+             auto* page = new LibraryPage(services.library(), services.curriculum());
+             page->enable_text_recognition(services.text_recognition(), services.settings);
+             return page;
          }},
         {SEARCH,
          QStringLiteral("search"),
@@ -144,6 +147,7 @@ QList<PageEntry> build_registry() {
          {},
          [](Services& services, MainWindow& window) -> Page* {
              auto* page = new ImportCenterPage(services.import_jobs(), services.library(), &services.content_packs());
+             page->enable_text_recognition(services.text_recognition(), services.settings);
              QObject::connect(page, &ImportCenterPage::library_changed, &window, [&window] {
                  window.refresh_page(page_names::LIBRARY);
                  window.refresh_page(page_names::COURSES);

@@ -4,13 +4,16 @@
 #include "services/content_pack_service.h"
 #include "services/import_job_service.h"
 #include "services/library_service.h"
+#include "services/text_recognition_service.h"
 #include "ui/components/card.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
 #include "ui/components/table_filler.h"
+#include "ui/pages/library/recognition_languages_button.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
 #include "ui/workers/import_worker.h"
+#include "ui/workers/recognition_worker.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -54,6 +57,11 @@ ImportCenterPage::~ImportCenterPage() {
         worker_->stop(-1);
         delete worker_.data();
     }
+    if (recognizer_) {
+        recognizer_->disconnect(this);
+        recognizer_->stop(-1);
+        delete recognizer_.data();
+    }
 }
 
 void ImportCenterPage::build() {
@@ -89,6 +97,15 @@ void ImportCenterPage::build() {
     option_row->setStretch(1, 1);
     option_row->setStretch(2, 1);
     options->add_layout(option_row);
+    recognise_ = new QCheckBox(QStringLiteral("Recognise the text of flagged PDFs after import"));
+    recognise_->setObjectName(QStringLiteral("ImportRecogniseFlagged"));
+    recognise_->setToolTip(
+        QStringLiteral("PDFs that look like scans without a text layer are read with text "
+                       "recognition once the run has imported them"));
+    recognition_row_ = h_layout({recognise_}, 8);
+    recognition_row_->addStretch();
+    recognise_->hide();
+    options->add_layout(recognition_row_);
     layout->addWidget(options);
 
     table_ = new QTableWidget(0, 4);
@@ -313,6 +330,13 @@ void ImportCenterPage::start() {
         progress_->setFormat(QStringLiteral("Starting\u2026"));
         progress_->show();
         start_button_->setEnabled(false);
+        recognise_after_ = recognition_ != nullptr && recognise_->isChecked();
+        run_after_id_ = 0;
+        if (recognise_after_) {
+            for (const Row& document : library_.document_summaries()) {
+                run_after_id_ = std::max(run_after_id_, document.integer(QStringLiteral("id")));
+            }
+        }
         // The options are read now, not when the files were queued.
         auto* worker =
             new ImportWorker(library_, queued, {managed_->isChecked(), tags_->text(), collection_->text()}, this);
@@ -326,6 +350,11 @@ void ImportCenterPage::start() {
 }
 
 void ImportCenterPage::cancel() {
+    if (recognizer_) {
+        recognizer_->cancel();
+        status_->setText(QStringLiteral("Cancelling text recognition; the document in progress stays as it was."));
+        return;
+    }
     if (!worker_) {
         Q_EMIT notify(QStringLiteral("No import is running."), QStringLiteral("info"));
         return;
@@ -363,6 +392,83 @@ void ImportCenterPage::on_finished_all(int succeeded, int failed) {
     Q_EMIT notify(message, failed > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
     Q_EMIT library_changed();
     refresh();
+    if (recognise_after_) {
+        guard([this] { recognise_flagged(); });
+    }
+}
+
+// --- text recognition after a run ---
+
+void ImportCenterPage::enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings) {
+    recognition_ = &recognition;
+    settings_ = &settings;
+    if (languages_ == nullptr) {
+        languages_ = new RecognitionLanguagesButton(settings);
+        languages_->setObjectName(QStringLiteral("ImportRecognitionLanguages"));
+        recognition_row_->insertWidget(1, languages_);
+    }
+    recognise_->show();
+}
+
+bool ImportCenterPage::recognise_flagged() {
+    recognise_after_ = false;
+    QList<RecognitionJob> flagged;
+    for (const Row& document : library_.document_summaries()) {
+        if (document.integer(QStringLiteral("id")) > run_after_id_ && document.truth(QStringLiteral("ocr_suspected")) &&
+            document.text(QStringLiteral("document_type")) == QStringLiteral("PDF")) {
+            flagged.prepend({document.integer(QStringLiteral("id")), document.text(QStringLiteral("title"))});
+        }
+    }
+    if (flagged.isEmpty()) {
+        return false;
+    }
+    RecognitionOptions options;
+    options.languages = RecognitionWorker::languages(*settings_);
+    TextRecognitionService::check_languages(options.languages);
+    auto* worker = new RecognitionWorker(*recognition_, flagged, options, this);
+    recognizer_ = worker;
+    connect(worker, &RecognitionWorker::progress, this,
+            [this](int index, int total, int page, int pages, const QString& title) {
+                progress_->setRange(0, std::max(pages, 0));
+                progress_->setValue(page);
+                progress_->setFormat(
+                    pages > 0 ? QStringLiteral("Recognising %1 of %2 \u00b7 page %3 of %4 \u00b7 %5")
+                                    .arg(index)
+                                    .arg(total)
+                                    .arg(page)
+                                    .arg(pages)
+                                    .arg(title)
+                              : QStringLiteral("Recognising %1 of %2 \u00b7 %3").arg(index).arg(total).arg(title));
+            });
+    connect(worker, &RecognitionWorker::document_finished, this,
+            [this](qint64, bool succeeded, const QString& message) {
+                if (!succeeded) {
+                    Q_EMIT notify(message, QStringLiteral("warning"));
+                }
+            });
+    connect(worker, &RecognitionWorker::finished_all, this, &ImportCenterPage::on_recognition_finished);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    progress_->setRange(0, 0);
+    progress_->setFormat(QStringLiteral("Recognising the text of %1 flagged PDF(s)\u2026").arg(flagged.size()));
+    progress_->show();
+    start_button_->setEnabled(false);
+    status_->setText(
+        QStringLiteral("Recognising the text of %1 flagged PDF(s) in the background.").arg(flagged.size()));
+    worker->start();
+    return true;
+}
+
+void ImportCenterPage::on_recognition_finished(int succeeded, int failed, bool cancelled) {
+    recognizer_ = nullptr;  // it deletes itself once its thread has ended
+    progress_->hide();
+    start_button_->setEnabled(true);
+    QString message = QStringLiteral("Recognised the text of %1 document(s).").arg(succeeded);
+    if (failed > 0) {
+        message += cancelled ? QStringLiteral(" %1 cancelled.").arg(failed) : QStringLiteral(" %1 failed.").arg(failed);
+    }
+    status_->setText(message);
+    Q_EMIT notify(message, failed > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
+    Q_EMIT library_changed();
 }
 
 // --- content packs ---

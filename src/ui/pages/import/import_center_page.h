@@ -9,6 +9,7 @@
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -22,6 +23,10 @@ class EmptyState;
 class ImportJobService;
 class ImportWorker;
 class LibraryService;
+class RecognitionLanguagesButton;
+class RecognitionWorker;
+class SettingsStore;
+class TextRecognitionService;
 
 // The background route into the library: a persistent queue of files (import_jobs), runs on an import worker
 // with batch options, cancel and retry, and the installation and removal of content packs.
@@ -56,7 +61,10 @@ public:
     void remove_selected();
     void install_pack();
     void remove_pack();
-    bool running() const { return !worker_.isNull(); }
+    // Offers the batch option of recognising the text of flagged PDFs after the run; hidden without it.
+    void enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings);
+    // An import or the text recognition after it.
+    bool running() const { return !worker_.isNull() || !recognizer_.isNull(); }
 
     QLabel* status_line() const { return status_; }
     QLabel* pack_line() const { return pack_line_; }
@@ -75,6 +83,9 @@ private:
     void on_progress(int index, int total, const QString& name);
     void on_file_finished(qint64 job_id, bool succeeded, const QString& message);
     void on_finished_all(int succeeded, int failed);
+    // Recognises the PDFs of this run that were flagged as scans; false when there are none.
+    bool recognise_flagged();
+    void on_recognition_finished(int succeeded, int failed, bool cancelled);
 
     ImportJobService& jobs_;
     LibraryService& library_;
@@ -91,6 +102,15 @@ private:
     QLabel* pack_line_ = nullptr;
 
     QPointer<ImportWorker> worker_;
+
+    TextRecognitionService* recognition_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    QCheckBox* recognise_ = nullptr;
+    QHBoxLayout* recognition_row_ = nullptr;
+    RecognitionLanguagesButton* languages_ = nullptr;
+    bool recognise_after_ = false;  // the option as it was when the run started
+    qint64 run_after_id_ = 0;       // documents above this id were imported by the run
+    QPointer<RecognitionWorker> recognizer_;
 };
 
 }  // namespace quorel

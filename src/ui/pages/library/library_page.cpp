@@ -3,16 +3,19 @@
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/like_match.h"
+#include "services/text_recognition_service.h"
 #include "ui/components/card.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
 #include "ui/components/table_filler.h"
 #include "ui/pages/library/desktop_opener.h"
+#include "ui/pages/library/recognition_languages_button.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/pages/page_names.h"
 #include "ui/prompts.h"
 #include "ui/workers/import_worker.h"
+#include "ui/workers/recognition_worker.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -87,6 +90,11 @@ LibraryPage::~LibraryPage() {
         worker_->stop(-1);
         delete worker_.data();
     }
+    if (recognizer_) {
+        recognizer_->disconnect(this);
+        recognizer_->stop(-1);
+        delete recognizer_.data();
+    }
 }
 
 void LibraryPage::build() {
@@ -125,7 +133,13 @@ void LibraryPage::build() {
         action_button(QStringLiteral("Remove"), QStringLiteral("trash"), [this] { remove_selected(); });
     remove->setObjectName(QStringLiteral("Danger"));
     remove->setToolTip(QStringLiteral("Remove a local document from the library"));
-    layout->addLayout(h_layout({filter_, scope_, open, source, listen_button, remove}));
+    recognise_button_ =
+        action_button(QStringLiteral("Recognise text"), QStringLiteral("document"), [this] { recognise_selected(); });
+    recognise_button_->setObjectName(QStringLiteral("LibraryRecognise"));
+    recognise_button_->setToolTip(QStringLiteral("Read the text of a scanned PDF's pages so that it can be searched"));
+    recognise_button_->hide();
+    toolbar_ = h_layout({filter_, scope_, open, source, listen_button, recognise_button_, remove});
+    layout->addLayout(toolbar_);
 
     model_ = new LibraryTableModel(this);
     table_ = new QTableView;
@@ -163,7 +177,13 @@ void LibraryPage::build() {
     // Files dropped anywhere on the page are imports, never text.
     detail_->setAcceptDrops(false);
     detail_->viewport()->setAcceptDrops(false);
-    connect(detail_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { DesktopOpener::open(url); });
+    connect(detail_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url == QUrl(RECOGNISE_LINK)) {
+            recognise_selected();
+        } else {
+            DesktopOpener::open(url);
+        }
+    });
     detail_card_->add(detail_, 1);
     layout->addWidget(detail_card_, 2);
 
@@ -180,6 +200,20 @@ void LibraryPage::build() {
     progress_box_->setLayout(progress_row);
     progress_box_->hide();
     layout->addWidget(progress_box_);
+
+    recognition_box_ = new QWidget;
+    recognition_box_->setObjectName(QStringLiteral("LibraryRecognitionProgress"));
+    recognition_bar_ = new QProgressBar;
+    recognition_bar_->setObjectName(QStringLiteral("LibraryRecognitionBar"));
+    recognition_bar_->setTextVisible(true);
+    recognition_cancel_ =
+        action_button(QStringLiteral("Cancel recognition"), QStringLiteral("close"), [this] { cancel_recognition(); });
+    recognition_cancel_->setObjectName(QStringLiteral("LibraryCancelRecognition"));
+    auto* recognition_row = h_layout({recognition_bar_, recognition_cancel_});
+    recognition_row->setStretch(0, 1);
+    recognition_box_->setLayout(recognition_row);
+    recognition_box_->hide();
+    layout->addWidget(recognition_box_);
 
     status_ = label(QStringLiteral("Drop supported files anywhere on this page to import them."),
                     QStringLiteral("Faint"), true);
@@ -213,13 +247,17 @@ void LibraryPage::reload() {
         CachedDocument document;
         document.missing = row.truth(QStringLiteral("missing"));
         document.ocr = row.truth(QStringLiteral("ocr_suspected"));
+        document.recognised = TextRecognitionService::has_recognised_tag(row.text(QStringLiteral("tags")));
         LibraryEntry& entry = document.entry;
         entry.target.kind = LibraryTarget::Kind::Document;
         entry.target.id = row.integer(QStringLiteral("id"));
         QString access = QStringLiteral("Missing file");
         if (!document.missing) {
+            // Like the OCR hint, the recognised badge takes the reading status's place.
             access = document.ocr ? QStringLiteral("OCR suggested")
-                                  : or_default(row.text(QStringLiteral("reading_status")), QStringLiteral("Unread"));
+                     : document.recognised
+                         ? RECOGNISED_BADGE
+                         : or_default(row.text(QStringLiteral("reading_status")), QStringLiteral("Unread"));
         }
         entry.cells = {row.text(QStringLiteral("title")),
                        row.text(QStringLiteral("author")),
@@ -353,11 +391,15 @@ void LibraryPage::show_detail(bool announce) {
     const std::optional<LibraryTarget> target = selected_target();
     QString html;
     ContextPayload payload;
+    selected_recognisable_ = false;
     if (target) {
         payload = target->kind == LibraryTarget::Kind::Document ? document_detail(*target, html)
                                                                 : edition_detail(*target, html);
     }
     detail_->setHtml(html.isEmpty() ? QString() : rich_text(html));
+    if (recognition_ != nullptr) {
+        recognise_button_->setEnabled(!recognition_running() && selected_recognisable_);
+    }
     // A refresh in the background (after an import elsewhere, a theme switch) must not take over the context
     // panel of the page in front; the window asks for this page's context when it comes to the front.
     if (announce || isVisible()) {
@@ -393,6 +435,17 @@ ContextPayload LibraryPage::document_detail(const LibraryTarget& target, QString
 
     const bool missing = document.truth(QStringLiteral("missing"));
     const bool ocr = document.truth(QStringLiteral("ocr_suspected"));
+    const bool recognised = TextRecognitionService::has_recognised_tag(document.text(QStringLiteral("tags")));
+    const bool recognisable = can_recognise(document);
+    selected_recognisable_ = recognisable;
+    if (recognisable && ocr) {
+        html += QStringLiteral(
+                    "<p>This PDF looks like scanned pages without a text layer. <a href=\"%1\">Recognise "
+                    "text</a> to make it searchable.</p>")
+                    .arg(RECOGNISE_LINK);
+    } else if (recognised) {
+        html += QStringLiteral("<p>The text of its scanned pages was recognised.</p>");
+    }
     ContextPayload payload;
     payload.title = title;
     payload.subtitle = or_default(author, QStringLiteral("Unspecified author"));
@@ -402,6 +455,9 @@ ContextPayload LibraryPage::document_detail(const LibraryTarget& target, QString
                               : ContextPayload::Badge{QString(), QString()},
                       ocr ? ContextPayload::Badge{QStringLiteral("OCR suggested"), QStringLiteral("warning")}
                           : ContextPayload::Badge{QString(), QString()}};
+    if (recognised) {
+        payload.badges.append({RECOGNISED_BADGE, QStringLiteral("success")});
+    }
     payload.facts = {
         {QStringLiteral("Collection"), document.text(QStringLiteral("collection_name"))},
         {QStringLiteral("Pages"), pages},
@@ -424,6 +480,13 @@ ContextPayload LibraryPage::document_detail(const LibraryTarget& target, QString
         payload.actions.append({QStringLiteral("Listen (LibriVox)"), QStringLiteral("listen"), [self] {
                                     if (self) {
                                         self->listen();
+                                    }
+                                }});
+    }
+    if (recognisable) {
+        payload.actions.append({QStringLiteral("Recognise text"), QStringLiteral("document"), [self] {
+                                    if (self) {
+                                        self->recognise_selected();
                                     }
                                 }});
     }
@@ -711,6 +774,115 @@ void LibraryPage::on_finished_all(int succeeded, int failed) {
                              batch_.failures.mid(0, MAX_FAILURE_LINES).join(QLatin1Char('\n')));
         }
         batch_ = Batch{};
+        refresh();
+    });
+}
+
+// --- text recognition ---
+
+void LibraryPage::enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings) {
+    recognition_ = &recognition;
+    settings_ = &settings;
+    if (languages_ == nullptr) {
+        languages_ = new RecognitionLanguagesButton(settings);
+        languages_->setObjectName(QStringLiteral("LibraryRecognitionLanguages"));
+        // Beside Recognise text, so that the languages are chosen before a run.
+        toolbar_->insertWidget(toolbar_->indexOf(recognise_button_), languages_);
+    }
+    recognise_button_->show();
+    show_detail();
+}
+
+bool LibraryPage::can_recognise(const Row& document) const {
+    return recognition_ != nullptr && document.text(QStringLiteral("document_type")) == QStringLiteral("PDF");
+}
+
+bool LibraryPage::recognition_running() const { return !recognizer_.isNull(); }
+
+void LibraryPage::recognise_selected() {
+    guard([this] {
+        const std::optional<LibraryTarget> target = selected_target();
+        if (recognition_ == nullptr || !target || target->kind != LibraryTarget::Kind::Document) {
+            return;
+        }
+        if (recognition_running()) {
+            Q_EMIT notify(QStringLiteral("Text recognition is already running; wait for it to finish or cancel it."),
+                          QStringLiteral("warning"));
+            return;
+        }
+        const std::optional<Row> document = library_.document(target->id);
+        if (!document) {
+            refresh();
+            return;
+        }
+        const QString title = document->text(QStringLiteral("title"));
+        if (!can_recognise(*document)) {
+            Q_EMIT notify(QStringLiteral("Text can be recognised only in PDF documents."), QStringLiteral("warning"));
+            return;
+        }
+        if (!document->truth(QStringLiteral("ocr_suspected")) &&
+            !Prompts::question(this, QStringLiteral("Recognise text"),
+                               QStringLiteral("%1 already has a text layer. Recognise the pages that have none? "
+                                              "Pages with text keep it.")
+                                   .arg(quoted(title)))) {
+            return;
+        }
+        RecognitionOptions options;
+        options.languages = RecognitionWorker::languages(*settings_);
+        // Said now, not after the pages were rendered.
+        TextRecognitionService::check_languages(options.languages);
+        auto* worker = new RecognitionWorker(*recognition_, {{target->id, title}}, options, this);
+        recognizer_ = worker;
+        recognition_message_.clear();
+        connect(worker, &RecognitionWorker::progress, this, [this](int, int, int page, int pages, const QString& name) {
+            on_recognition_progress(page, pages, name);
+        });
+        connect(worker, &RecognitionWorker::document_finished, this,
+                [this](qint64, bool, const QString& message) { recognition_message_ = message; });
+        connect(worker, &RecognitionWorker::finished_all, this,
+                [this](int succeeded, int, bool cancelled) { on_recognition_finished(succeeded, cancelled); });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        recognition_bar_->setRange(0, 0);
+        recognition_bar_->setFormat(QStringLiteral("Preparing %1\u2026").arg(quoted(title)));
+        recognition_cancel_->setEnabled(true);
+        recognise_button_->setEnabled(false);
+        recognition_box_->show();
+        status_->setText(QStringLiteral("Recognising the text of %1 in the background.").arg(quoted(title)));
+        worker->start();
+    });
+}
+
+void LibraryPage::cancel_recognition() {
+    if (!recognizer_) {
+        Q_EMIT notify(QStringLiteral("No text recognition is running."), QStringLiteral("info"));
+        return;
+    }
+    recognizer_->cancel();
+    recognition_cancel_->setEnabled(false);
+    status_->setText(QStringLiteral("Cancelling text recognition; the document stays as it was."));
+}
+
+void LibraryPage::on_recognition_progress(int page, int pages, const QString& title) {
+    if (pages <= 0) {
+        return;
+    }
+    recognition_bar_->setRange(0, pages);
+    recognition_bar_->setValue(page);
+    recognition_bar_->setFormat(QStringLiteral("Recognised page %1 of %2 \u00b7 %3").arg(page).arg(pages).arg(title));
+}
+
+void LibraryPage::on_recognition_finished(int succeeded, bool cancelled) {
+    guard([this, succeeded, cancelled] {
+        recognizer_ = nullptr;  // it deletes itself once its thread has ended
+        recognition_box_->hide();
+        if (succeeded > 0) {
+            Q_EMIT notify(recognition_message_, QStringLiteral("success"));
+        } else if (cancelled) {
+            Q_EMIT notify(QStringLiteral("Text recognition was cancelled; the document is unchanged."),
+                          QStringLiteral("info"));
+        } else {
+            Q_EMIT notify(recognition_message_, QStringLiteral("danger"));
+        }
         refresh();
     });
 }

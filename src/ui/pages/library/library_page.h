@@ -13,6 +13,7 @@
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -26,7 +27,12 @@ class CurriculumService;
 class EmptyState;
 class ImportWorker;
 class LibraryService;
+class RecognitionLanguagesButton;
+class RecognitionWorker;
+class Row;
 class SearchField;
+class SettingsStore;
+class TextRecognitionService;
 
 // The catalogue of local documents and linked course editions: filter, scope, detail, context summary, removal,
 // opening documents, originals, editions and recordings, and imports (chosen files, a folder, or a drop) that run
@@ -44,6 +50,10 @@ public:
                                            QStringLiteral("Needs attention")};
     // The linked edition that is read on the Bible page instead of in the browser.
     static inline const QString WEB_BIBLE_SLUG = QStringLiteral("web-bible");
+    // The Access badge of a document whose text was recognised.
+    static inline const QString RECOGNISED_BADGE = QStringLiteral("Text recognised");
+    // The detail view's link that starts text recognition.
+    static inline const QString RECOGNISE_LINK = QStringLiteral("quorel:recognise");
 
     LibraryPage(LibraryService& library, CurriculumService& curriculum, QWidget* parent = nullptr);
     ~LibraryPage() override;
@@ -63,6 +73,14 @@ public:
     // Asks the running import to stop after the file in progress.
     void cancel_import();
     bool import_running() const;
+
+    // Offers "Recognise text" for PDFs, reading the languages from `settings`; without it the controls stay hidden.
+    void enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings);
+    // Recognises the selected PDF's image pages on a worker; a PDF not flagged as scanned is asked about first.
+    void recognise_selected();
+    // Asks the running recognition to stop; the document is left as it was.
+    void cancel_recognition();
+    bool recognition_running() const;
 
     LibraryTableModel* model() const { return model_; }
     QLabel* status_line() const { return status_; }
@@ -85,6 +103,7 @@ private:
         LibraryEntry entry;
         bool missing = false;
         bool ocr = false;
+        bool recognised = false;
         QString title;
         QString author;
         QString tags;
@@ -101,6 +120,9 @@ private:
     void on_progress(int index, int total, const QString& name);
     void on_file_finished(qint64 job, bool succeeded, const QString& message);
     void on_finished_all(int succeeded, int failed);
+    void on_recognition_progress(int page, int pages, const QString& title);
+    void on_recognition_finished(int succeeded, bool cancelled);
+    bool can_recognise(const Row& document) const;
 
     LibraryService& library_;
     CurriculumService& curriculum_;
@@ -122,6 +144,18 @@ private:
     bool filling_ = false;  // a refill selects its first row itself
     QPointer<ImportWorker> worker_;
     Batch batch_;
+
+    TextRecognitionService* recognition_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    QPushButton* recognise_button_ = nullptr;
+    RecognitionLanguagesButton* languages_ = nullptr;
+    QWidget* recognition_box_ = nullptr;
+    QProgressBar* recognition_bar_ = nullptr;
+    QPushButton* recognition_cancel_ = nullptr;
+    QPointer<RecognitionWorker> recognizer_;
+    QHBoxLayout* toolbar_ = nullptr;
+    bool selected_recognisable_ = false;  // the selected row is a PDF that may be recognised
+    QString recognition_message_;         // the last document's result
 };
 
 }  // namespace quorel
