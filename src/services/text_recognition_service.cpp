@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -57,6 +59,18 @@ QStringList split_tags(const QString& tags) {
     return parts;
 }
 
+// Tesseract may be built with OpenMP, and its LSTM asks for a team of threads on every line; beside a pool of
+// instances those teams only spin and compete. The pool is the parallelism, so OpenMP is told to run no parallel
+// region with more than one thread (it has no other user in this program). Looked up at run time: a Tesseract
+// without OpenMP brings no such function.
+void single_openmp_thread() {
+    using SetLevels = void (*)(int);
+    static const auto set_levels = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set_levels != nullptr) {
+        set_levels(0);
+    }
+}
+
 // The pages over the pool: each thread owns its renderer (a cloned engine context and its own open document)
 // and its Tesseract instance, and takes the next page number until none is left.
 struct Pool {
@@ -86,6 +100,7 @@ struct Pool {
     }
 
     void run() {
+        single_openmp_thread();
         try {
             PdfPageRenderer renderer(*source);
             TesseractEngine engine(options->data_path, options->languages);

@@ -3,6 +3,7 @@
 #include "services/text_recognition_service.h"
 #include "support/page_fixture.h"
 #include "support/scanned_pdf.h"
+#include "ui/components/badge_delegate.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/import/import_center_page.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
         auto* button = child<QPushButton>(&world.page, "LibraryRecognise");
         QVERIFY(button->isVisible());
         QVERIFY(button->isEnabled());
+        QVERIFY(child<QWidget>(&world.page, "LibraryRecognitionLanguages")->isVisible());
         QVERIFY(child<QTextBrowser>(&world.page, "Flat")->toHtml().contains(LibraryPage::RECOGNISE_LINK));
 
         auto* bar = child<QProgressBar>(&world.page, "LibraryRecognitionBar");
@@ -135,6 +137,8 @@ private Q_SLOTS:
         QVERIFY(steps.contains(std::make_pair(2, 2)));
         QVERIFY(!child<QWidget>(&world.page, "LibraryRecognitionProgress")->isVisible());
         QCOMPARE(world.access(), LibraryPage::RECOGNISED_BADGE);
+        QCOMPARE(world.page.model()->index(0, LibraryTableModel::ACCESS).data(BadgeDelegate::TONE_ROLE),
+                 QVariant(QStringLiteral("success")));
         world.page.emit_context();
         QVERIFY(badge_texts(last_payload(context)).contains(QStringLiteral("Text recognised/success")));
         QVERIFY(!badge_texts(last_payload(context)).contains(QStringLiteral("OCR suggested/warning")));
@@ -206,7 +210,7 @@ private Q_SLOTS:
         latin->trigger();
         QCOMPARE(RecognitionWorker::languages(world.fixture.settings),
                  (QStringList{QStringLiteral("eng"), QStringLiteral("lat")}));
-        QCOMPARE(button->text(), QStringLiteral("Languages: English + Latin"));
+        QCOMPARE(button->text(), QStringLiteral("Languages: English + Latin \u25be"));
         english->trigger();
         latin->trigger();  // the last one stays
         QCOMPARE(button->languages(), QStringList{QStringLiteral("lat")});

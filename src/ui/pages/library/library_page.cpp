@@ -137,9 +137,7 @@ void LibraryPage::build() {
         action_button(QStringLiteral("Recognise text"), QStringLiteral("document"), [this] { recognise_selected(); });
     recognise_button_->setObjectName(QStringLiteral("LibraryRecognise"));
     recognise_button_->setToolTip(QStringLiteral("Read the text of a scanned PDF's pages so that it can be searched"));
-    recognise_button_->hide();
-    toolbar_ = h_layout({filter_, scope_, open, source, listen_button, recognise_button_, remove});
-    layout->addLayout(toolbar_);
+    layout->addLayout(h_layout({filter_, scope_, open, source, listen_button, remove}));
 
     model_ = new LibraryTableModel(this);
     table_ = new QTableView;
@@ -185,6 +183,14 @@ void LibraryPage::build() {
         }
     });
     detail_card_->add(detail_, 1);
+    // Recognition sits with the document it acts on; shown for PDFs once recognition is enabled.
+    recognition_row_ = new QWidget;
+    recognition_row_->setObjectName(QStringLiteral("LibraryRecognitionRow"));
+    recognition_toolbar_ = h_layout({recognise_button_});
+    recognition_toolbar_->insertStretch(0, 1);
+    recognition_row_->setLayout(recognition_toolbar_);
+    recognition_row_->hide();
+    detail_card_->add(recognition_row_);
     layout->addWidget(detail_card_, 2);
 
     progress_box_ = new QWidget;
@@ -258,6 +264,9 @@ void LibraryPage::reload() {
                      : document.recognised
                          ? RECOGNISED_BADGE
                          : or_default(row.text(QStringLiteral("reading_status")), QStringLiteral("Unread"));
+        }
+        if (!document.missing && !document.ocr && document.recognised) {
+            entry.access_tone = QStringLiteral("success");
         }
         entry.cells = {row.text(QStringLiteral("title")),
                        row.text(QStringLiteral("author")),
@@ -398,6 +407,7 @@ void LibraryPage::show_detail(bool announce) {
     }
     detail_->setHtml(html.isEmpty() ? QString() : rich_text(html));
     if (recognition_ != nullptr) {
+        recognition_row_->setVisible(selected_recognisable_);
         recognise_button_->setEnabled(!recognition_running() && selected_recognisable_);
     }
     // A refresh in the background (after an import elsewhere, a theme switch) must not take over the context
@@ -787,9 +797,8 @@ void LibraryPage::enable_text_recognition(TextRecognitionService& recognition, S
         languages_ = new RecognitionLanguagesButton(settings);
         languages_->setObjectName(QStringLiteral("LibraryRecognitionLanguages"));
         // Beside Recognise text, so that the languages are chosen before a run.
-        toolbar_->insertWidget(toolbar_->indexOf(recognise_button_), languages_);
+        recognition_toolbar_->insertWidget(recognition_toolbar_->indexOf(recognise_button_), languages_);
     }
-    recognise_button_->show();
     show_detail();
 }
 

@@ -153,7 +153,8 @@ private:
     QProgressBar* recognition_bar_ = nullptr;
     QPushButton* recognition_cancel_ = nullptr;
     QPointer<RecognitionWorker> recognizer_;
-    QHBoxLayout* toolbar_ = nullptr;
+    QWidget* recognition_row_ = nullptr;
+    QHBoxLayout* recognition_toolbar_ = nullptr;
     bool selected_recognisable_ = false;  // the selected row is a PDF that may be recognised
     QString recognition_message_;         // the last document's result
 };

@@ -1,5 +1,7 @@
 #include "ui/pages/library/library_table_model.h"
 
+#include "ui/components/badge_delegate.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -49,6 +51,9 @@ QVariant LibraryTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         return shown->cells[static_cast<size_t>(index.column())];
+    }
+    if (role == BadgeDelegate::TONE_ROLE && index.column() == ACCESS && !shown->access_tone.isEmpty()) {
+        return shown->access_tone;
     }
     return {};
 }

@@ -23,6 +23,7 @@ struct LibraryTarget {
 struct LibraryEntry {
     LibraryTarget target;
     std::array<QString, 6> cells;  // Title, Author, Type, Collection, Access, Source
+    QString access_tone;           // the Access badge's tone; empty: the one its text suggests
 };
 
 // The Library table: documents and linked editions as plain values, so that a refresh over thousands of

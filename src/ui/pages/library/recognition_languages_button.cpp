@@ -11,9 +11,10 @@
 namespace quorel {
 
 RecognitionLanguagesButton::RecognitionLanguagesButton(SettingsStore& settings, QWidget* parent)
-    : QToolButton(parent), settings_(settings) {
-    setPopupMode(QToolButton::InstantPopup);
+    : QPushButton(parent), settings_(settings) {
     setToolTip(QStringLiteral("Languages that text recognition reads"));
+    // The style's own indicator overlaps the border of the theme's buttons; the label carries the arrow instead.
+    setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(this);
     for (const RecognitionLanguage& language : TextRecognitionService::languages()) {
         QAction* action = menu->addAction(language.name);
@@ -45,7 +46,7 @@ void RecognitionLanguagesButton::sync() {
             names.append(action->text());
         }
     }
-    setText(QStringLiteral("Languages: %1").arg(names.join(QStringLiteral(" + "))));
+    setText(QStringLiteral("Languages: %1 \u25be").arg(names.join(QStringLiteral(" + "))));
 }
 
 void RecognitionLanguagesButton::store() {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QPushButton>
 #include <QStringList>
-#include <QToolButton>
 
 namespace quorel {
 
@@ -9,7 +9,7 @@ class SettingsStore;
 
 // The languages text recognition reads, as a menu of check marks stored in the settings at once. At least one
 // stays chosen: unticking the last one is undone.
-class RecognitionLanguagesButton : public QToolButton {
+class RecognitionLanguagesButton : public QPushButton {
     Q_OBJECT
 
 public:
