@@ -74,12 +74,18 @@ void BM_TesseractProgramPageByPage(benchmark::State& state) {
         state.SkipWithError("the tesseract program is missing (package tesseract-ocr)");
         return;
     }
+    // Argument 1: the program limited to one OpenMP thread per page, as each engine of the pool runs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (state.range(0) == 1) {
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    }
     double recall = 0;
     for (auto _ : state) {
         QString text;
         const auto start = std::chrono::steady_clock::now();
         for (const QString& image : world->images) {
             QProcess process;
+            process.setProcessEnvironment(environment);
             process.setStandardErrorFile(QProcess::nullDevice());
             process.start(program, {image, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng"),
                                     QStringLiteral("--dpi"), QStringLiteral("300")});
@@ -120,7 +126,7 @@ void BM_RecognitionServicePool(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TesseractProgramPageByPage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TesseractProgramPageByPage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RecognitionServicePool)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
