@@ -3,7 +3,6 @@
 #include "config/app_paths.h"
 #include "config/settings_store.h"
 #include "services/services.h"
-#include "services/text_recognition_service.h"
 #include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
