@@ -66,10 +66,10 @@ public:
     static bool has_recognised_tag(const QString& tags);
 
     // Recognises the document's image pages. `progress(done, total)` is called after each recognised page, from
-    // any thread but never two at once; `cancelled` is asked between and during pages. Fails with InvalidInput
-    // (the document is gone or not a PDF, its file is missing, changed, encrypted or damaged, a language is
-    // missing, every page has text already, it was removed meanwhile) or RecognitionCancelled; on any failure
-    // the document's rows are exactly as before.
+    // any thread but never two at once; `cancelled` is asked between and during pages, from any thread. Fails with
+    // InvalidInput (the document is gone or not a PDF, its file is missing, changed, encrypted or damaged, a language
+    // is missing, every page has text already, it was removed meanwhile) or RecognitionCancelled; on any failure the
+    // document's rows are exactly as before.
     RecognitionResult recognise(qint64 document_id, const RecognitionOptions& options = {},
                                 const std::function<void(int, int)>& progress = {},
                                 const std::function<bool()>& cancelled = {}) const;
