@@ -36,7 +36,7 @@ QList<PageEntry> build_registry() {
     const QString sources = QStringLiteral("Sources");
     const QString research = QStringLiteral("Research");
     const QString workshop = QStringLiteral("Workshop");
-    // The only place that names page classes. Each factory builds its page over the services its Part names
+    // The only place that names page classes. Each factory builds its page over the services it needs
     // and makes the page's typed connections to the window.
     return {
         {DASHBOARD,

@@ -16,7 +16,7 @@ class Services;
 // One row of the page registry.
 struct PageEntry {
     QString name;              // see page_names.h
-    QString icon;              // icon name (Part of the icon set)
+    QString icon;              // icon name (see icons.h)
     QString group;             // the sidebar group
     QStringList entity_types;  // the search entity types whose hits open this page
     // Builds the page over the services it needs and makes its page-specific connections to the window.
