@@ -249,18 +249,21 @@ private Q_SLOTS:
         const QStringList queue = world.queue();
         const qsizetype imported = world.fixture.services().library().list_documents().size();
         QCOMPARE(queue.filter(QStringLiteral("Imported: ")).size(), imported);
-        QCOMPARE(queue.filter(QStringLiteral("Failed: Cancelled before import")).size(), 40 - imported);
+        // The files the cancel reached before they started are still queued (the late one too), none failed.
+        QCOMPARE(queue.filter(QStringLiteral("Queued: ")).size(), 40 - imported + 1);
+        QVERIFY(queue.filter(QStringLiteral("Failed")).isEmpty());
         QVERIFY(imported < 40);
         QCOMPARE(queue.last(), QStringLiteral("Queued: "));
         QVERIFY(queue.filter(QStringLiteral("Importing")).isEmpty());
         QCOMPARE(toasts(notes).last(),
-                 QStringLiteral("Imported %1 document(s). %2 failed. [warning]").arg(imported).arg(40 - imported));
+                 QStringLiteral("Imported %1 document(s). %2 left queued. [warning]").arg(imported).arg(40 - imported));
 
         notes.clear();
         world.page->cancel();
         QCOMPARE(toasts(notes), (QStringList{"No import is running. [info]"}));
-        world.button(QStringLiteral("Retry failed"))->click();
-        QCOMPARE(world.queue().filter(QStringLiteral("Queued: ")).size(), 41 - imported);
+        // A new run takes the files left queued.
+        world.run();
+        QCOMPARE(world.fixture.services().library().list_documents().size(), 41);
     }
 
     void retry_requeues_failed_and_cancelled_jobs_only() {

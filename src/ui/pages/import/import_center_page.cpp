@@ -372,7 +372,18 @@ void ImportCenterPage::on_progress(int index, int total, const QString& name) {
 }
 
 void ImportCenterPage::on_file_finished(qint64 job_id, bool succeeded, const QString& message) {
-    guard([this, job_id, succeeded, &message] { jobs_.set_status(job_id, succeeded ? IMPORTED : FAILED, message); });
+    // A file the cancel reached before it started was not tried: it stays queued for the next run.
+    const bool not_tried = !succeeded && message == ImportWorker::CANCELLED_MESSAGE;
+    if (not_tried) {
+        ++left_queued_;
+    }
+    guard([this, job_id, succeeded, not_tried, &message] {
+        if (not_tried) {
+            jobs_.set_status(job_id, QUEUED, {});
+        } else {
+            jobs_.set_status(job_id, succeeded ? IMPORTED : FAILED, message);
+        }
+    });
     progress_->setValue(std::min(progress_->maximum(), progress_->value() + 1));
     refresh();
 }
@@ -381,15 +392,28 @@ void ImportCenterPage::on_finished_all(int succeeded, int failed) {
     worker_ = nullptr;  // it deletes itself once its thread has ended
     progress_->hide();
     start_button_->setEnabled(true);
-    status_->setText(QStringLiteral("Queue complete \u00b7 %1 imported \u00b7 %2 failed. Every file has an explicit "
-                                    "result.")
-                         .arg(succeeded)
-                         .arg(failed));
+    const int queued = left_queued_;
+    left_queued_ = 0;
+    failed -= queued;
+    if (queued > 0) {
+        status_->setText(QStringLiteral("Import cancelled \u00b7 %1 imported \u00b7 %2 failed \u00b7 %3 left queued.")
+                             .arg(succeeded)
+                             .arg(failed)
+                             .arg(queued));
+    } else {
+        status_->setText(QStringLiteral("Queue complete \u00b7 %1 imported \u00b7 %2 failed. Every file has an "
+                                        "explicit result.")
+                             .arg(succeeded)
+                             .arg(failed));
+    }
     QString message = QStringLiteral("Imported %1 document(s).").arg(succeeded);
     if (failed > 0) {
         message += QStringLiteral(" %1 failed.").arg(failed);
     }
-    Q_EMIT notify(message, failed > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
+    if (queued > 0) {
+        message += QStringLiteral(" %1 left queued.").arg(queued);
+    }
+    Q_EMIT notify(message, failed > 0 || queued > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
     Q_EMIT library_changed();
     refresh();
     if (recognise_after_) {

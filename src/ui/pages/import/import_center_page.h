@@ -102,6 +102,8 @@ private:
     QLabel* pack_line_ = nullptr;
 
     QPointer<ImportWorker> worker_;
+    // Files of the current run that the cancel reached before they started.
+    int left_queued_ = 0;
 
     TextRecognitionService* recognition_ = nullptr;
     SettingsStore* settings_ = nullptr;
