@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace quorel {
@@ -27,5 +28,9 @@ class ContentPackError : public InvalidInput {
 public:
     using InvalidInput::InvalidInput;
 };
+
+// The sentence of a caught failure as a worker reports it: an InvalidInput's or a database failure's message, any
+// other error's description, or "Unknown error".
+QString failure_sentence(const std::exception_ptr& error);
 
 }  // namespace quorel

@@ -1,5 +1,6 @@
 #include "services/text_recognition_service.h"
 
+#include "config/errors.h"
 #include "database/database.h"
 #include "database/database_error.h"
 #include "services/library_service.h"
@@ -33,20 +34,6 @@ qsizetype code_points(const QString& text) {
 }
 
 QString quoted(const QString& title) { return QStringLiteral("\u201c%1\u201d").arg(title); }
-
-QString message_of(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const InvalidInput& e) {
-        return e.message();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 QStringList split_tags(const QString& tags) {
     QStringList parts;
@@ -127,7 +114,7 @@ struct Pool {
                 }
             }
         } catch (...) {
-            fail(message_of(std::current_exception()));
+            fail(failure_sentence(std::current_exception()));
         }
     }
 };

@@ -1,7 +1,6 @@
 #include "ui/workers/import_worker.h"
 
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/library_service.h"
 
 #include <QFileInfo>
@@ -9,24 +8,6 @@
 #include <exception>
 
 namespace quorel {
-
-namespace {
-
-QString failure_message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const InvalidInput& e) {
-        return e.message();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-}  // namespace
 
 ImportWorker::ImportWorker(const LibraryService& library, QList<ImportJob> jobs, ImportOptions options, QObject* parent)
     : Worker(parent), library_(library), jobs_(std::move(jobs)), options_(std::move(options)) {}
@@ -54,7 +35,7 @@ void ImportWorker::run() {
             Q_EMIT file_finished(job.job_id, true, message);
         } catch (...) {
             ++failed;
-            Q_EMIT file_finished(job.job_id, false, failure_message(std::current_exception()));
+            Q_EMIT file_finished(job.job_id, false, failure_sentence(std::current_exception()));
         }
     }
     Q_EMIT finished_all(succeeded, failed);

@@ -1,5 +1,6 @@
 #include "ui/workers/recognition_worker.h"
 
+#include "config/errors.h"
 #include "config/settings_store.h"
 #include "database/database_error.h"
 
@@ -8,20 +9,6 @@
 namespace quorel {
 
 namespace {
-
-QString failure_message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const InvalidInput& e) {
-        return e.message();
-    } catch (const DatabaseError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 bool offered(const QString& code) {
     for (const RecognitionLanguage& language : TextRecognitionService::languages()) {
@@ -92,7 +79,7 @@ void RecognitionWorker::run() {
             Q_EMIT document_finished(job.document_id, true, message);
         } catch (...) {
             ++failed;
-            Q_EMIT document_finished(job.document_id, false, failure_message(std::current_exception()));
+            Q_EMIT document_finished(job.document_id, false, failure_sentence(std::current_exception()));
         }
     }
     Q_EMIT finished_all(succeeded, failed, is_cancelled());

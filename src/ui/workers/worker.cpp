@@ -10,6 +10,15 @@ bool Worker::stop(int timeout_ms) {
     return wait(QDeadlineTimer(timeout_ms));
 }
 
+void Worker::discard(Worker* worker, QObject* receiver) {
+    if (worker == nullptr) {
+        return;
+    }
+    worker->disconnect(receiver);
+    worker->stop(-1);
+    delete worker;
+}
+
 void Worker::finish_before_destruction() {
     cancel();
     wait();

@@ -23,6 +23,10 @@ public:
     // Cancels and waits at most `timeout_ms`; true when the thread has ended.
     bool stop(int timeout_ms = STOP_TIMEOUT_MS);
 
+    // For an owner going away: `worker` (may be null) reports nothing more to `receiver`, finishes the item in
+    // progress and is deleted.
+    static void discard(Worker* worker, QObject* receiver);
+
 protected:
     // For destructors of subclasses: the object must outlive its thread, so a running job is cancelled and
     // waited for without a limit (it ends after the item in progress).

@@ -51,17 +51,9 @@ ImportCenterPage::ImportCenterPage(ImportJobService& jobs, LibraryService& libra
 }
 
 ImportCenterPage::~ImportCenterPage() {
-    if (worker_) {
-        // Results not yet recorded stay "Importing"; the file in progress ends whole before the page goes.
-        worker_->disconnect(this);
-        worker_->stop(-1);
-        delete worker_.data();
-    }
-    if (recognizer_) {
-        recognizer_->disconnect(this);
-        recognizer_->stop(-1);
-        delete recognizer_.data();
-    }
+    // Results not yet recorded stay "Importing"; the file in progress ends whole before the page goes.
+    Worker::discard(worker_.data(), this);
+    Worker::discard(recognizer_.data(), this);
 }
 
 void ImportCenterPage::build() {

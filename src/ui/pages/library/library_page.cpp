@@ -85,16 +85,8 @@ LibraryPage::LibraryPage(LibraryService& library, CurriculumService& curriculum,
 LibraryPage::~LibraryPage() {
     // The worker must not outlive the services' users nor report to a half-destroyed page: stop it here, after
     // the file in progress.
-    if (worker_) {
-        worker_->disconnect(this);
-        worker_->stop(-1);
-        delete worker_.data();
-    }
-    if (recognizer_) {
-        recognizer_->disconnect(this);
-        recognizer_->stop(-1);
-        delete recognizer_.data();
-    }
+    Worker::discard(worker_.data(), this);
+    Worker::discard(recognizer_.data(), this);
 }
 
 void LibraryPage::build() {
