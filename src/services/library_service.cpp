@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <filesystem>
@@ -274,6 +275,14 @@ int LibraryService::sweep_stale_copies() const {
     }
     // "{12 hex}-{name}" as a managed copy is named.
     static const QRegularExpression managed(QStringLiteral("^([0-9a-f]{12})-."));
+    // What the documents claim, read once: a start must not scan the table once per file.
+    QSet<QString> claimed_prefixes;
+    QSet<QString> claimed_names;
+    for (const Row& row :
+         db_->query(QStringLiteral("SELECT substr(file_hash, 1, 12) AS prefix, source_path FROM documents"))) {
+        claimed_prefixes.insert(row.text(QStringLiteral("prefix")));
+        claimed_names.insert(QFileInfo(row.text(QStringLiteral("source_path"))).fileName());
+    }
     int removed = 0;
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = entry.fileName();
@@ -288,12 +297,7 @@ int LibraryService::sweep_stale_copies() const {
         // A copy whose import never committed: no document has its hash or names it, and its bytes are the ones
         // its name promises (so a file of the user's that happens to look like one stays).
         const QString prefix = match.captured(1);
-        const QString tail = QLatin1Char('/') + name;
-        const bool referenced = db_->one(QStringLiteral("SELECT 1 FROM documents WHERE substr(file_hash, 1, 12) = ? OR "
-                                                        "substr(source_path, -?) = ? LIMIT 1"),
-                                         {prefix, tail.toUcs4().size(), tail})
-                                    .has_value();
-        if (referenced) {
+        if (claimed_prefixes.contains(prefix) || claimed_names.contains(name)) {
             continue;
         }
         try {
