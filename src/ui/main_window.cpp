@@ -20,13 +20,12 @@
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/palette_entries.h"
-#include "ui/shell/shortcuts.h"
+#include "ui/shell/shortcut_bindings.h"
 #include "ui/shell/workspace_splitter.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
 #include "ui/workers/background_jobs.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -64,7 +63,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     toasts = std::make_unique<ToastManager>(this);
     build_pages();
     build_shell();
-    build_shortcuts();
+    bind_shortcuts(*this);
     build_status_bar();
     header->sync_theme_icon(settings.get_string("theme", QStringLiteral("dark")));
     jobs_->start_bundled_install();
@@ -123,45 +122,6 @@ void MainWindow::build_shell() {
     connect(sidebar, &NavigationSidebar::page_selected, this, [this](const QString& name) { open_page(name); });
     connect(tabs, &QTabWidget::tabCloseRequested, this, &MainWindow::close_tab);
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::on_current_tab_changed);
-}
-
-void MainWindow::build_shortcuts() {
-    using page_names::IMPORT_CENTER, page_names::NOTES, page_names::RESEARCH_PROJECTS;
-    const auto run = [this](ShortcutCommand command) {
-        switch (command) {
-            case ShortcutCommand::CommandPalette:
-                return open_command_palette();
-            case ShortcutCommand::FocusSearch:
-                return focus_global_search();
-            case ShortcutCommand::NewNote:
-                return open_page(NOTES, true);
-            case ShortcutCommand::NewProject:
-                return open_page(RESEARCH_PROJECTS, true);
-            case ShortcutCommand::ImportDocuments:
-                return open_page(IMPORT_CENTER, true);
-            case ShortcutCommand::CloseTab:
-                return close_tab(tabs->currentIndex());
-            case ShortcutCommand::NextTab:
-                return next_tab();
-            case ShortcutCommand::PreviousTab:
-                return previous_tab();
-            case ShortcutCommand::ToggleSidebar:
-                return toggle_sidebar();
-            case ShortcutCommand::ToggleContext:
-                return toggle_context_panel();
-            case ShortcutCommand::ToggleTheme:
-                return toggle_theme();
-            case ShortcutCommand::ShowShortcuts:
-                return show_shortcuts();
-        }
-    };
-    for (const Shortcut& shortcut : SHORTCUTS) {
-        auto* action = new QAction(shortcut.description, this);
-        action->setShortcut(shortcut.keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [run, command = shortcut.command] { run(command); });
-        addAction(action);
-    }
 }
 
 void MainWindow::build_status_bar() {

@@ -124,7 +124,6 @@ protected:
 private:
     void build_pages();
     void build_shell();
-    void build_shortcuts();
     void build_status_bar();
     void restore_tabs();
     void on_current_tab_changed(int index);
