@@ -229,8 +229,10 @@ private Q_SLOTS:
 
     void cancel_finishes_the_current_file_and_leaves_queued_files_queued() {
         ImportWorld world;
+        // Enough files that the run is still going when the cancel arrives, however fast the machine.
+        const int files = 150;
         QStringList paths;
-        for (int i = 1; i <= 40; ++i) {
+        for (int i = 1; i <= files; ++i) {
             paths.append(world.file(QStringLiteral("f%1.txt").arg(i), QStringLiteral("Text %1.").arg(i).toUtf8()));
         }
         world.page->queue_paths(paths);
@@ -250,20 +252,21 @@ private Q_SLOTS:
         const qsizetype imported = world.fixture.services().library().list_documents().size();
         QCOMPARE(queue.filter(QStringLiteral("Imported: ")).size(), imported);
         // The files the cancel reached before they started are still queued (the late one too), none failed.
-        QCOMPARE(queue.filter(QStringLiteral("Queued: ")).size(), 40 - imported + 1);
+        QCOMPARE(queue.filter(QStringLiteral("Queued: ")).size(), files - imported + 1);
         QVERIFY(queue.filter(QStringLiteral("Failed")).isEmpty());
-        QVERIFY(imported < 40);
+        QVERIFY(imported < files);
         QCOMPARE(queue.last(), QStringLiteral("Queued: "));
         QVERIFY(queue.filter(QStringLiteral("Importing")).isEmpty());
-        QCOMPARE(toasts(notes).last(),
-                 QStringLiteral("Imported %1 document(s). %2 left queued. [warning]").arg(imported).arg(40 - imported));
+        QCOMPARE(
+            toasts(notes).last(),
+            QStringLiteral("Imported %1 document(s). %2 left queued. [warning]").arg(imported).arg(files - imported));
 
         notes.clear();
         world.page->cancel();
         QCOMPARE(toasts(notes), (QStringList{"No import is running. [info]"}));
         // A new run takes the files left queued.
         world.run();
-        QCOMPARE(world.fixture.services().library().list_documents().size(), 41);
+        QCOMPARE(world.fixture.services().library().list_documents().size(), files + 1);
     }
 
     void retry_requeues_failed_and_cancelled_jobs_only() {

@@ -616,8 +616,10 @@ private Q_SLOTS:
 
     void cancelling_finishes_the_file_in_progress_and_reports_the_rest() {
         LibraryWorld world;
+        // Enough files that the run is still going when the cancel arrives, however fast the machine.
+        const int files = 150;
         QStringList paths;
-        for (int i = 1; i <= 40; ++i) {
+        for (int i = 1; i <= files; ++i) {
             paths.append(world.fixture.library.write_file(QStringLiteral("many/file%1.txt").arg(i),
                                                           QStringLiteral("Distinct text %1.").arg(i).toUtf8()));
         }
@@ -628,13 +630,13 @@ private Q_SLOTS:
                  QStringLiteral("Cancellation requested; the current file will finish safely."));
         QTRY_VERIFY(!world.page.import_running());
         const qsizetype imported = world.fixture.services().library().list_documents().size() - 3;
-        QVERIFY(imported < 40);
+        QVERIFY(imported < files);
         const QStringList lines = Prompts::records().value(0).text.split(QLatin1Char('\n'));
         QVERIFY(lines.first().endsWith(QStringLiteral(": Cancelled before import")));
         QCOMPARE(
             toasts(notes),
             (QStringList{
-                QStringLiteral("Imported %1 document(s). %2 failed. [warning]").arg(imported).arg(40 - imported)}));
+                QStringLiteral("Imported %1 document(s). %2 failed. [warning]").arg(imported).arg(files - imported)}));
         QCOMPARE(world.fixture.db()
                      .one(QStringLiteral("SELECT COUNT(*) AS n FROM documents WHERE indexing_status != 'complete'"))
                      ->integer("n"),
