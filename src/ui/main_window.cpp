@@ -40,8 +40,6 @@ namespace quorel {
 
 namespace {
 
-QApplication& application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
-
 QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette().muted, 16); }
 
 }  // namespace
@@ -61,13 +59,14 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     }
 
     toasts = std::make_unique<ToastManager>(this);
-    build_pages();
     build_shell();
     bind_shortcuts(*this);
     build_status_bar();
     header->sync_theme_icon(settings.get_string("theme", QStringLiteral("dark")));
     jobs_->start_bundled_install();
-    restore_tabs();
+    for (const QString& name : WorkspaceSplitter::tabs_to_open(settings)) {
+        open_page(name);
+    }
 }
 
 // Pages, readers and workers go with their parents; only the tab-change handler must not run on the way.
@@ -76,20 +75,25 @@ MainWindow::~MainWindow() { disconnect(tabs, nullptr, this, nullptr); }
 // ---------------------------------------------------------------------------------------------------------
 // Construction
 
-void MainWindow::build_pages() {
-    for (const PageEntry& entry : page_registry()) {
-        Page* page = entry.create(services, *this);
-        if (page->objectName().isEmpty()) {
-            page->setObjectName(entry.name);
-        }
-        // Owned by the window from the start, also while it has no tab; hidden until a tab shows it.
-        page->setParent(this);
-        page->hide();
-        pages_.append({entry.name, page});
-        connect(page, &Page::notify, this, &MainWindow::show_toast);
-        connect(page, &Page::navigate, this, [this](const QString& target) { open_page(target); });
-        connect(page, &Page::open_document, this, &MainWindow::open_document);
+Page* MainWindow::build_page(const PageEntry& entry) {
+    Page* page = entry.create(services, *this);
+    if (page->objectName().isEmpty()) {
+        page->setObjectName(entry.name);
     }
+    // Owned by the window from the start, also while it has no tab; hidden until a tab shows it.
+    page->setParent(this);
+    page->hide();
+    pages_.append({entry.name, page});
+    connect_page(page);
+    return page;
+}
+
+// Pages and readers alike toast, navigate, open documents and fill the context panel through the window.
+void MainWindow::connect_page(Page* page) {
+    connect(page, &Page::notify, this, &MainWindow::show_toast);
+    connect(page, &Page::navigate, this, [this](const QString& target) { open_page(target); });
+    connect(page, &Page::open_document, this, &MainWindow::open_document);
+    connect(page, &Page::context_changed, context, &ContextPanel::set_context);
 }
 
 void MainWindow::build_shell() {
@@ -110,9 +114,6 @@ void MainWindow::build_shell() {
     setCentralWidget(central);
     toasts->host = central;
 
-    for (const auto& [name, page] : pages_) {
-        connect(page, &Page::context_changed, context, &ContextPanel::set_context);
-    }
     connect(header, &HeaderBar::search_submitted, this, &MainWindow::run_global_search);
     connect(header, &HeaderBar::palette_requested, this, &MainWindow::open_command_palette);
     connect(header, &HeaderBar::toggle_sidebar, this, &MainWindow::toggle_sidebar);
@@ -129,8 +130,6 @@ void MainWindow::build_status_bar() {
         label(QStringLiteral("  Offline-first \u00B7 No telemetry \u00B7 Data: %1").arg(paths.root()),
               QStringLiteral("Faint")));
     jobs_ = new BackgroundJobs(services, statusBar(), this);
-    install_status = jobs_->install_status;
-    backup_status = jobs_->backup_status;
     connect(jobs_, &BackgroundJobs::bundled_install_finished, this, [this](int imported) {
         if (imported > 0) {
             show_toast(QStringLiteral("%1 bundled public-domain text(s) were added to your Library.").arg(imported),
@@ -138,42 +137,21 @@ void MainWindow::build_status_bar() {
             refresh_page(page_names::LIBRARY);
             refresh_page(page_names::DASHBOARD);
         }
-        Q_EMIT bundled_install_finished(imported);
     });
-    connect(jobs_, &BackgroundJobs::scheduled_backup_finished, this, &MainWindow::scheduled_backup_finished);
-}
-
-void MainWindow::start_scheduled_backup(const QString& frequency, int retention, bool include_managed_documents) {
-    jobs_->start_scheduled_backup(frequency, retention, include_managed_documents);
-}
-
-ScheduledBackupWorker* MainWindow::backup_worker() const { return jobs_->backup_worker(); }
-
-void MainWindow::restore_tabs() {
-    if (settings.get_bool("restore_last_session", true)) {
-        const ordered_json open = settings.get("open_tabs", ordered_json::array());
-        for (const ordered_json& name : open.is_array() ? open : ordered_json::array()) {
-            if (name.is_string()) {
-                const QString page_name = QString::fromStdString(name.get<std::string>());
-                if (page(page_name) != nullptr) {
-                    open_page(page_name);
-                }
-            }
-        }
-    }
-    if (tabs->count() == 0) {
-        open_page(settings.get_string("startup_page", page_names::DASHBOARD));
-    }
-}
-
-QString MainWindow::install_status_text(int index, int total, const QString& title) {
-    return BackgroundJobs::install_status_text(index, total, title);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Registry and tabs
 
-Page* MainWindow::page(const QString& name) const {
+Page* MainWindow::page(const QString& name) {
+    if (Page* built = built_page(name)) {
+        return built;
+    }
+    const PageEntry* entry = page_entry(name);
+    return entry != nullptr ? build_page(*entry) : nullptr;
+}
+
+Page* MainWindow::built_page(const QString& name) const {
     for (const auto& [page_name, page] : pages_) {
         if (page_name == name) {
             return page;
@@ -219,7 +197,7 @@ void MainWindow::open_page(const QString& name, bool new_action) {
 }
 
 void MainWindow::refresh_page(const QString& name) {
-    if (Page* target = page(name)) {
+    if (Page* target = built_page(name)) {
         target->refresh();
     }
 }
@@ -231,9 +209,7 @@ void MainWindow::open_document(qint64 document_id) {
     }
     const auto row = services.library().document(document_id);
     ReaderPage* viewer = create_reader(services, document_id);
-    connect(viewer, &Page::context_changed, context, &ContextPanel::set_context);
-    connect(viewer, &Page::notify, this, &MainWindow::show_toast);
-    connect(viewer, &Page::navigate, this, [this](const QString& target) { open_page(target); });
+    connect_page(viewer);
     const QString title = row ? row->text(QStringLiteral("title")) : QStringLiteral("Document");
     tabs->setCurrentIndex(tabs->addTab(viewer, tab_icon(QStringLiteral("document")), title));
 }
@@ -324,22 +300,18 @@ void MainWindow::toggle_theme() {
 
 void MainWindow::set_theme(const QString& theme) {
     settings.set("theme", theme.toStdString());
-    apply_theme(application(), theme);
+    apply_theme(*qApp, theme);
     retint_icons(this);
     header->sync_theme_icon(theme);
     sidebar->refresh_icons(page_name(tabs->currentWidget()));
     context->clear();
     for (const auto& [name, target] : pages_) {
-        if (const int index = tabs->indexOf(target); index >= 0) {
-            tabs->setTabIcon(index, tab_icon(page_icon(name)));
-        }
         target->refresh();
     }
-    // Reader tab icons are cheap to re-tint too (the reader's content keeps its colours until reopened).
+    // Readers' tab icons are re-tinted too (a reader's content keeps its colours until reopened).
     for (int i = 0; i < tabs->count(); ++i) {
-        if (qobject_cast<ReaderPage*>(tabs->widget(i)) != nullptr) {
-            tabs->setTabIcon(i, tab_icon(QStringLiteral("document")));
-        }
+        const QString name = page_name(tabs->widget(i));
+        tabs->setTabIcon(i, tab_icon(name.isEmpty() ? QStringLiteral("document") : page_icon(name)));
     }
     toasts->rebuild();
     Q_EMIT theme_switched(theme);
@@ -349,8 +321,6 @@ QList<PaletteEntry> MainWindow::palette_entries() { return quorel::palette_entri
 
 void MainWindow::open_command_palette() {
     CommandPalette dialog(palette_entries(), this);
-    const QRect frame = geometry();
-    dialog.move(frame.center().x() - dialog.width() / 2, frame.top() + std::max(70, frame.height() / 8));
     dialog.exec();
 }
 
@@ -367,19 +337,15 @@ void MainWindow::show_about() {
 // ---------------------------------------------------------------------------------------------------------
 // Window events
 
-StarterContentWorker* MainWindow::starter_worker() const { return jobs_->starter_worker(); }
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     workers_abandoned_ = !jobs_->stop(CLOSE_WAIT_MS) || workers_abandoned_;
-    ordered_json open_tabs = ordered_json::array();
+    QStringList open_pages;
     for (int i = 0; i < tabs->count(); ++i) {
         if (const QString name = page_name(tabs->widget(i)); !name.isEmpty()) {
-            open_tabs.push_back(name.toStdString());
+            open_pages.append(name);
         }
     }
-    ordered_json layout = splitter->layout_settings();
-    layout["open_tabs"] = open_tabs;
-    settings.update(layout);
+    settings.update(splitter->layout_settings(open_pages));
     event->accept();
 }
 

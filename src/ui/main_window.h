@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class QLabel;
 class QTabWidget;
 
 namespace quorel {
@@ -22,11 +21,10 @@ class ContextPanel;
 class Database;
 class HeaderBar;
 class Page;
+struct PageEntry;
 class ReaderPage;
-class ScheduledBackupWorker;
 class Services;
 class SettingsStore;
-class StarterContentWorker;
 class ToastManager;
 class WorkspaceSplitter;
 
@@ -49,7 +47,8 @@ public:
 
     // Opens (or focuses) the page's tab, refreshes the page and, with `new_action`, runs its "new" action.
     void open_page(const QString& name, bool new_action = false);
-    // Refreshes one registry page (no tab change); unknown names are ignored.
+    // Refreshes one registry page (no tab change) when it has been built; a page not yet built reads everything
+    // when it is; unknown names are ignored.
     void refresh_page(const QString& name);
     // Opens (or focuses) the reader tab of a document.
     void open_document(qint64 document_id);
@@ -70,17 +69,18 @@ public:
     void previous_tab();
     QList<PaletteEntry> palette_entries();
 
-    // "Installing bundled library {index}/{total}: {title}  " with long titles cut to 57 characters and "…".
-    static QString install_status_text(int index, int total, const QString& title);
-
     Services& services;
     Database& database;
     AppPaths& paths;
     SettingsStore& settings;
 
-    // The page registry, in registry order.
+    // The pages built so far, in the order they were built. A page is built the first time it is asked for
+    // (opened, mostly) and then lives as long as the window.
     const QList<QPair<QString, Page*>>& pages() const { return pages_; }
-    Page* page(const QString& name) const;
+    // The page of a registry name, built now when it has not been; null for a name the registry lacks.
+    Page* page(const QString& name);
+    // The page of a registry name when it has been built, else null.
+    Page* built_page(const QString& name) const;
     // The registry name of a page widget, empty for anything else (a reader, nothing).
     QString page_name(const QWidget* widget) const;
     // The reader tab of a document, or null.
@@ -92,25 +92,15 @@ public:
     ContextPanel* context = nullptr;
     WorkspaceSplitter* splitter = nullptr;
     std::unique_ptr<ToastManager> toasts;
-    QLabel* install_status = nullptr;
 
-    // The bundled-document worker while it exists (null when none was started or it has been deleted).
-    StarterContentWorker* starter_worker() const;
-
-    // Starts the scheduled backup on a worker (when one is due it is made; see BackupService::run_scheduled),
-    // with its progress in the status bar. Start-up calls this once the window is shown.
-    void start_scheduled_backup(const QString& frequency, int retention, bool include_managed_documents);
-    ScheduledBackupWorker* backup_worker() const;
-    QLabel* backup_status = nullptr;
+    // The bundled-text import (started at construction) and the scheduled backup (start-up starts it once the
+    // window is shown), with their progress in the status bar.
+    BackgroundJobs& jobs() const { return *jobs_; }
     // True when a worker was still running when the close bound ran out: the process must end without
     // destroying it (start-up then exits at once).
     bool workers_abandoned() const { return workers_abandoned_; }
 
 Q_SIGNALS:
-    // The bundled-document run has ended (after the status text, toast and refreshes).
-    void bundled_install_finished(int imported);
-    // The scheduled backup has ended; `archive` is empty when none was made.
-    void scheduled_backup_finished(const QString& archive);
     // A global search was asked for; the Search page runs it.
     void search_requested(const QString& query);
     // The theme was switched (after every page has been refreshed).
@@ -122,10 +112,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void build_pages();
+    Page* build_page(const PageEntry& entry);
+    void connect_page(Page* page);
     void build_shell();
     void build_status_bar();
-    void restore_tabs();
     void on_current_tab_changed(int index);
 
     QList<QPair<QString, Page*>> pages_;

@@ -11,6 +11,7 @@
 #include "services/starter_library_service.h"
 #include "ui/main_window.h"
 #include "ui/theme/theme.h"
+#include "ui/workers/background_jobs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -237,8 +238,8 @@ int main(int argc, char** argv) {
         started.splash->finish(started.window.get());
     }
     auto* window = static_cast<MainWindow*>(started.window.get());
-    window->start_scheduled_backup(started.backup_frequency, started.backup_retention,
-                                   started.include_managed_documents);
+    window->jobs().start_scheduled_backup(started.backup_frequency, started.backup_retention,
+                                          started.include_managed_documents);
     const int status = started.app->exec();
     if (window->workers_abandoned()) {
         // A worker did not stop within the close bound: end now rather than wait for it in its destructor. Every

@@ -16,6 +16,7 @@
 #include "ui/shell/navigation_sidebar.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
+#include "ui/workers/background_jobs.h"
 #include "ui/workers/scheduled_backup_worker.h"
 #include "ui/workers/starter_content_worker.h"
 
@@ -117,10 +118,18 @@ private Q_SLOTS:
         QCOMPARE(window.sidebar->width(), 220);
         QCOMPARE(window.context->width(), 290);
         QVERIFY(window.sidebar->button(QStringLiteral("Dashboard"))->isChecked());
-        QCOMPARE(window.pages().size(), 18);
+        // Only the page on screen is built; the others are built when first opened and then kept.
+        QCOMPARE(window.pages().size(), 1);
         QCOMPARE(window.pages().first().first, QStringLiteral("Dashboard"));
-        QCOMPARE(window.pages().last().first, QStringLiteral("Settings"));
-        QVERIFY(window.install_status->text().isEmpty());
+        QVERIFY(window.built_page(QStringLiteral("Settings")) == nullptr);
+        window.refresh_page(QStringLiteral("Settings"));
+        QVERIFY(window.built_page(QStringLiteral("Settings")) == nullptr);
+        Page* settings = window.page(QStringLiteral("Settings"));
+        QVERIFY(settings != nullptr && settings->isHidden());
+        QCOMPARE(window.page(QStringLiteral("Settings")), settings);
+        QVERIFY(window.page(QStringLiteral("No Such Page")) == nullptr);
+        QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
+        QVERIFY(window.jobs().install_status->text().isEmpty());
         if (QFileInfo::exists(resources_root() + QStringLiteral("/icons/QuorelLibrary.ico"))) {
             QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         }
@@ -378,6 +387,23 @@ private Q_SLOTS:
         QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("sun"));
     }
 
+    void a_page_built_late_is_wired_like_the_first() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.toggle_theme();
+        QVERIFY(window.built_page(QStringLiteral("Notes")) == nullptr);
+        window.open_page(QStringLiteral("Notes"));
+        Page* notes = window.built_page(QStringLiteral("Notes"));
+        QVERIFY(notes != nullptr);
+        // Its context reached the panel, and its toasts reach the window.
+        QVERIFY(window.context->body_widget()->findChildren<QLabel*>().size() > 2);
+        Q_EMIT notes->notify(QStringLiteral("Late but here."), QStringLiteral("info"));
+        QCOMPARE(window.toasts->active().last()->message(), QStringLiteral("Late but here."));
+        Q_EMIT notes->navigate(QStringLiteral("Maps"));
+        QCOMPARE(current_title(window), QStringLiteral("Maps"));
+        window.toggle_theme();
+    }
+
     void closing_stops_the_bundled_import_at_any_point_data() {
         QTest::addColumn<int>("after_progress");
         QTest::newRow("before the first document") << 0;
@@ -392,7 +418,7 @@ private Q_SLOTS:
         Fixture fixture;
         StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
         MainWindow& window = fixture.open();
-        QPointer<StarterContentWorker> worker(window.starter_worker());
+        QPointer<StarterContentWorker> worker(window.jobs().starter_worker());
         QVERIFY(worker != nullptr);
         int seen = 0;
         connect(worker, &StarterContentWorker::progress, &window, [&](int index) { seen = index; });
@@ -415,8 +441,8 @@ private Q_SLOTS:
         Fixture fixture;
         StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
         MainWindow& window = fixture.open();
-        window.start_scheduled_backup(QStringLiteral("daily"), 10, false);
-        QVERIFY(window.backup_worker() != nullptr);
+        window.jobs().start_scheduled_backup(QStringLiteral("daily"), 10, false);
+        QVERIFY(window.jobs().backup_worker() != nullptr);
         QVERIFY(window.close());
         QVERIFY(!window.workers_abandoned());
         const QDir backups(fixture.library.paths().backups());
@@ -472,11 +498,11 @@ private Q_SLOTS:
     void install_status_text_cuts_long_titles() {
         const QString sixty(60, QLatin1Char('a'));
         const QString sixty_one(61, QLatin1Char('b'));
-        QCOMPARE(MainWindow::install_status_text(2, 9, sixty),
+        QCOMPARE(BackgroundJobs::install_status_text(2, 9, sixty),
                  QStringLiteral("Installing bundled library 2/9: ") + sixty + QStringLiteral("  "));
-        QCOMPARE(MainWindow::install_status_text(3, 9, sixty_one), QStringLiteral("Installing bundled library 3/9: ") +
-                                                                       QString(57, QLatin1Char('b')) +
-                                                                       QStringLiteral("\u2026  "));
+        QCOMPARE(BackgroundJobs::install_status_text(3, 9, sixty_one),
+                 QStringLiteral("Installing bundled library 3/9: ") + QString(57, QLatin1Char('b')) +
+                     QStringLiteral("\u2026  "));
     }
 };
 

@@ -51,6 +51,11 @@ CommandPalette::CommandPalette(QList<PaletteEntry> entries, QWidget* parent)
     connect(list_, &QListWidget::itemActivated, this, &CommandPalette::run_item);
     filter_entries(QString());
     input_->setFocus();
+    if (parent != nullptr) {
+        // Centred over the window it belongs to, near its top.
+        const QRect frame = parent->window()->geometry();
+        move(frame.center().x() - width() / 2, frame.top() + std::max(70, frame.height() / 8));
+    }
 }
 
 void CommandPalette::filter_entries(const QString& query) {

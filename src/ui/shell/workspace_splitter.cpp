@@ -1,6 +1,8 @@
 #include "ui/shell/workspace_splitter.h"
 
 #include "config/settings_store.h"
+#include "ui/pages/page_names.h"
+#include "ui/pages/page_registry.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/navigation_sidebar.h"
 
@@ -81,7 +83,7 @@ void WorkspaceSplitter::give_width(int index, int width) {
     setSizes(current);
 }
 
-nlohmann::ordered_json WorkspaceSplitter::layout_settings() const {
+nlohmann::ordered_json WorkspaceSplitter::layout_settings(const QStringList& open_pages) const {
     const int sidebar_width = sidebar->width();
     const int context_width = context_visible() ? context->width() : context_width_;
     nlohmann::ordered_json layout = nlohmann::ordered_json::object();
@@ -89,7 +91,27 @@ nlohmann::ordered_json WorkspaceSplitter::layout_settings() const {
     layout["right_panel_width"] = context_width > 70 ? context_width : CONTEXT_FALLBACK_WIDTH;
     layout["right_panel_visible"] = context_visible();
     layout["sidebar_collapsed"] = sidebar->collapsed;
+    layout["open_tabs"] = nlohmann::ordered_json::array();
+    for (const QString& name : open_pages) {
+        layout["open_tabs"].push_back(name.toStdString());
+    }
     return layout;
+}
+
+QStringList WorkspaceSplitter::tabs_to_open(const SettingsStore& settings) {
+    QStringList names;
+    if (settings.get_bool("restore_last_session", true)) {
+        const nlohmann::ordered_json open = settings.get("open_tabs", nlohmann::ordered_json::array());
+        for (const nlohmann::ordered_json& name : open.is_array() ? open : nlohmann::ordered_json::array()) {
+            if (name.is_string() && page_entry(QString::fromStdString(name.get<std::string>())) != nullptr) {
+                names.append(QString::fromStdString(name.get<std::string>()));
+            }
+        }
+    }
+    if (names.isEmpty()) {
+        names.append(settings.get_string("startup_page", page_names::DASHBOARD));
+    }
+    return names;
 }
 
 }  // namespace quorel

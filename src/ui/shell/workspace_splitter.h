@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSplitter>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +29,12 @@ public:
     void set_context_visible(bool visible);
     bool context_visible() const;
 
-    // The layout keys to save at close.
-    nlohmann::ordered_json layout_settings() const;
+    // The layout keys to save at close, with `open_tabs` (the pages in the tab bar).
+    nlohmann::ordered_json layout_settings(const QStringList& open_pages) const;
+
+    // The pages to open at start: the saved `open_tabs` that are pages (in order, with `restore_last_session`);
+    // when none is, the `startup_page` (one that is no page opens nothing).
+    static QStringList tabs_to_open(const SettingsStore& settings);
 
     NavigationSidebar* sidebar = nullptr;
     QTabWidget* tabs = nullptr;
