@@ -61,6 +61,12 @@ public:
     // Whether `path` holds a library database (one with the schema version table) that passes SQLite's quick
     // integrity check; an empty file or another program's database would replace the library with nothing.
     static bool is_library_file(const QString& path);
+    // Rewrites the file without free pages and leaves write-ahead-log mode, so that the file alone is the whole
+    // database and can be read where nothing can be written. No other connection may be open. Throws DatabaseError.
+    void compact() const;
+    // The schema version recorded in the database file `path`, read without writing to it (the file must not be
+    // in write-ahead-log mode); 0 when it cannot be read or records none.
+    static int schema_version_of(const QString& path);
 
 private:
     QString path_;

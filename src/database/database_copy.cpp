@@ -96,4 +96,22 @@ bool Database::is_library_file(const QString& path) {
                         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'") == "1";
 }
 
+void Database::compact() const {
+    SqliteHandle handle;
+    open_database(handle, path_, SQLITE_OPEN_READWRITE);
+    // Both need a connection outside any transaction, which a unit of work never is.
+    const int rc = sqlite3_exec(handle.db, "PRAGMA journal_mode = DELETE; VACUUM;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throw DatabaseError(sqlite3_extended_errcode(handle.db), QString::fromUtf8(sqlite3_errmsg(handle.db)));
+    }
+}
+
+int Database::schema_version_of(const QString& path) {
+    SqliteHandle handle;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        return 0;
+    }
+    return single_value(handle.db, "SELECT MAX(version) FROM schema_version").toInt();
+}
+
 }  // namespace quorel

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 
 #include <initializer_list>
@@ -235,6 +236,67 @@ Json StarterLibraryService::upgrade(Json manifest) {
     finish_install(manifest);
     Log::info(QStringLiteral("Upgraded Quorel Library starter collection to v%1").arg(STARTER_VERSION));
     return manifest;
+}
+
+void StarterLibraryService::install_bibles() {
+    install_bible(false);
+    install_bible(true);
+}
+
+bool StarterLibraryService::create_database_from_template(const QString& database_path,
+                                                          const QString& resources_folder) {
+    const QFileInfo target(database_path);
+    if ((target.exists() && target.size() > 0) || QFileInfo::exists(database_path + QStringLiteral("-wal"))) {
+        return false;
+    }
+    const QString source = QDir(resources_folder.isEmpty() ? resources_root() : resources_folder)
+                               .filePath(QStringLiteral("starter/") + STARTER_DATABASE_FILE);
+    if (!QFileInfo(source).isFile()) {
+        return false;
+    }
+    if (Database::schema_version_of(source) != SCHEMA_VERSION) {
+        Log::info(QStringLiteral("The prepared starter database %1 does not match this program; the Bibles are "
+                                 "imported instead")
+                      .arg(source));
+        return false;
+    }
+    QFile in(source);
+    // Written under a temporary name and renamed once it is complete and on disk: a start killed meanwhile leaves
+    // no half-copied library.
+    QSaveFile out(database_path);
+    if (!QDir().mkpath(target.absolutePath()) || !in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+    }
+    if (!out.commit()) {
+        Log::info(QStringLiteral("The prepared starter database could not be copied (%1); the Bibles are imported "
+                                 "instead")
+                      .arg(out.errorString()));
+        return false;
+    }
+    try {
+        // The Bibles were imported when the program was built; they enter this library now.
+        Database(database_path)
+            .execute(QStringLiteral("UPDATE bible_translations SET imported_at = CURRENT_TIMESTAMP"));
+    } catch (const std::exception& error) {
+        // A copy SQLite cannot use is no library: it goes, and the install imports the Bibles itself.
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(database_path + suffix);
+        }
+        Log::info(QStringLiteral("The prepared starter database cannot be used (%1); the Bibles are imported instead")
+                      .arg(QString::fromLocal8Bit(error.what())));
+        return false;
+    }
+    return true;
 }
 
 qint64 StarterLibraryService::install_bible(bool king_james) {

@@ -40,6 +40,8 @@ inline const QString WEB_VPL_FILE = QStringLiteral("eng-web_vpl.txt");
 inline const QString KJV_VPL_FILE = QStringLiteral("eng-kjv_vpl.txt");
 inline const QString APOSTOLIC_FATHERS_FILE = QStringLiteral("apostolic-fathers-project-gutenberg.txt");
 inline const QString BUNDLED_DOCUMENTS_FILE = QStringLiteral("bundled_documents.json");
+// A library database holding only the two starter Bibles and their index rows, prepared when the program is built.
+inline const QString STARTER_DATABASE_FILE = QStringLiteral("starter-bibles.db");
 // The title the user-guide command looks for.
 inline const QString USER_GUIDE_TITLE = QStringLiteral("Quorel Library User Guide");
 
@@ -54,6 +56,14 @@ public:
     StarterLibraryService(Database& database, AppPaths& paths, const QString& resources_folder = {});
 
     const QString& starter_folder() const { return starter_folder_; }
+
+    // A library that has no database file yet starts from a copy of the prepared starter database (see
+    // STARTER_DATABASE_FILE), so that a first start need not import the Bibles verse by verse. Nothing happens,
+    // and false is returned, when the database file exists, when there is no prepared file, or when its schema
+    // is not this program's; the install then imports the Bibles itself.
+    static bool create_database_from_template(const QString& database_path, const QString& resources_folder = {});
+    // Imports the two starter Bibles (each unless present), in the order of a first install.
+    void install_bibles();
 
     bool is_installed() const;
     // First install, upgrade of an older manifest, or (when current) the curriculum and the bundled marks only.

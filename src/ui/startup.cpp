@@ -172,7 +172,8 @@ StartedApplication build_application(int& argc, char** argv) {
         return started;
     }
 
-    // 8: database.
+    // 8: database. A new library starts from the starter Bibles the build prepared, when they are there.
+    StarterLibraryService::create_database_from_template(paths.database());
     started.database = std::make_unique<Database>(paths.database());
     Database& database = *started.database;
     database.initialize();

@@ -9,6 +9,7 @@
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
+#include "services/search_service.h"
 #include "services/structured_data_service.h"
 #include "temp_library.h"
 
@@ -17,6 +18,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using quorel::StarterLibraryService;
 using Json = quorel::StarterLibraryService::Json;
@@ -466,6 +470,88 @@ TEST_F(StarterLibraryTest, MalformedBundledListFailsAsAWhole) {
     }
 }
 
+// A new library from the prepared starter database: the template is made here from the small verse files, the way
+// the build makes it from the generated ones.
+class StarterDatabaseTemplate : public StarterLibraryTest {
+protected:
+    QString template_path() const { return resources_ + QStringLiteral("/starter/") + quorel::STARTER_DATABASE_FILE; }
+    QString target() const { return library_.path(QStringLiteral("new/database/quorel.db")); }
+
+    void make_template() {
+        quorel::Database prepared(template_path());
+        prepared.initialize();
+        StarterLibraryService(prepared, library_.paths(), resources_).install_bibles();
+        prepared.execute(QStringLiteral("UPDATE bible_translations SET imported_at = '2000-01-01 00:00:00'"));
+        prepared.compact();
+    }
+
+    bool create() const { return StarterLibraryService::create_database_from_template(target(), resources_); }
+};
+
+TEST_F(StarterDatabaseTemplate, NewLibraryStartsFromItAndInstallsTheRest) {
+    make_template();
+    ASSERT_TRUE(create());
+    quorel::Database database(target());
+    database.initialize();
+    const Json manifest = StarterLibraryService(database, library_.paths(), resources_).install();
+    const auto one = [&](const QString& sql) { return database.one(sql)->integer(QStringLiteral("n")); };
+    EXPECT_EQ(manifest.at("translation_id"), 1);
+    EXPECT_EQ(manifest.at("kjv_translation_id"), 2);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_verses"), 8);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'"), 8);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM fathers_records"), 16);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM courses"), 8);
+    // Imported now, not when the template was made.
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_translations WHERE imported_at LIKE '2000-%'"), 0);
+    // The copied index answers like one built here.
+    const auto found = quorel::SearchService(database).search(QStringLiteral("formless"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().entity_type, QStringLiteral("bible"));
+    // The template itself is unchanged and still a file of its own.
+    EXPECT_EQ(quorel::Database::schema_version_of(template_path()), quorel::SCHEMA_VERSION);
+    EXPECT_FALSE(QFileInfo::exists(template_path() + QStringLiteral("-wal")));
+}
+
+TEST_F(StarterDatabaseTemplate, IsUsedOnlyForANewLibraryAndAMatchingFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"no prepared file", [] {}},
+        {"a database already there",
+         [this] {
+             make_template();
+             quorel::Database existing(target());
+             existing.initialize();
+             existing.execute("INSERT INTO notes (title, body) VALUES ('Mine', 'Keep me')");
+         }},
+        {"another schema version",
+         [this] {
+             make_template();
+             quorel::Database prepared(template_path());
+             prepared.execute("INSERT INTO schema_version (version) VALUES (?)", {quorel::SCHEMA_VERSION + 1});
+             prepared.compact();
+         }},
+        {"not a database", [this] { write_starter(quorel::STARTER_DATABASE_FILE, QByteArray(8192, 'x')); }},
+    };
+    for (const Case& c : cases) {
+        QDir(library_.path(QStringLiteral("new"))).removeRecursively();
+        QDir(resources_ + QStringLiteral("/starter")).remove(quorel::STARTER_DATABASE_FILE);
+        c.arrange();
+        const bool existed = QFileInfo::exists(target());
+        EXPECT_FALSE(create()) << c.name;
+        if (existed) {
+            const auto mine = quorel::Database(target()).one("SELECT body FROM notes WHERE title = 'Mine'");
+            ASSERT_TRUE(mine) << c.name;
+            EXPECT_EQ(mine->text("body"), "Keep me") << c.name;
+            EXPECT_EQ(quorel::Database(target()).one("SELECT COUNT(*) AS n FROM bible_verses")->integer("n"), 0);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target())) << c.name;
+        }
+    }
+}
+
 // The Bibles generated from the SWORD modules at build time, installed end to end.
 TEST(StarterLibraryGenerated, InstallsTheGeneratedBibles) {
     const QString starter = QDir(quorel::resources_root()).filePath("starter");
@@ -498,6 +584,31 @@ TEST(StarterLibraryGenerated, InstallsTheGeneratedBibles) {
         guide = guide || entry.value("title", "") == quorel::USER_GUIDE_TITLE.toStdString();
     }
     EXPECT_TRUE(guide);
+}
+
+// The starter database prepared at build time holds the same Bibles as an import of the generated files.
+TEST(StarterLibraryGenerated, PreparedDatabaseHoldsTheGeneratedBibles) {
+    const QString prepared = QDir(quorel::resources_root()).filePath("starter/" + quorel::STARTER_DATABASE_FILE);
+    if (!QFileInfo::exists(prepared)) {
+        GTEST_SKIP() << "the prepared starter database is not built (target quorel_starter_resources)";
+    }
+    TempLibrary work;
+    const QString target = work.path("fresh/quorel.db");
+    ASSERT_TRUE(StarterLibraryService::create_database_from_template(target));
+    quorel::Database database(target);
+    database.initialize();
+    const auto one = [&](const QString& sql) { return database.one(sql)->integer(QStringLiteral("n")); };
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_verses v JOIN bible_translations t ON t.id = v.translation_id "
+                  "WHERE t.abbreviation = 'WEB' AND t.id = 1"),
+              37457);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_verses v JOIN bible_translations t ON t.id = v.translation_id "
+                  "WHERE t.abbreviation = 'KJV' AND t.id = 2"),
+              31102);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'"), 37457 + 31102);
+    // The copied index finds what the verses hold.
+    const qint64 holding = one("SELECT COUNT(*) AS n FROM bible_verses WHERE text LIKE '%was with God%'");
+    EXPECT_EQ(holding, 2);  // John 1:1 in both translations
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM search_index WHERE search_index MATCH '\"was with God\"'"), holding);
 }
 
 }  // namespace
