@@ -180,6 +180,8 @@ ReaderPage* MainWindow::reader(qint64 document_id) const {
 }
 
 void MainWindow::open_page(const QString& name, bool new_action) {
+    // A page built by this call has read everything at construction; one opened again is refreshed.
+    const bool built_before = built_page(name) != nullptr;
     Page* target = page(name);
     if (target == nullptr) {
         return;
@@ -190,7 +192,9 @@ void MainWindow::open_page(const QString& name, bool new_action) {
     }
     tabs->setCurrentIndex(index);
     sidebar->set_active(name);
-    target->refresh();
+    if (built_before) {
+        target->refresh();
+    }
     if (new_action) {
         target->new_action();
     }

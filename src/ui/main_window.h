@@ -45,7 +45,8 @@ public:
     explicit MainWindow(Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens (or focuses) the page's tab, refreshes the page and, with `new_action`, runs its "new" action.
+    // Opens (or focuses) the page's tab, building the page on its first open and refreshing it on later ones, and
+    // with `new_action` runs its "new" action.
     void open_page(const QString& name, bool new_action = false);
     // Refreshes one registry page (no tab change) when it has been built; a page not yet built reads everything
     // when it is; unknown names are ignored.

@@ -19,8 +19,9 @@ class Page : public QWidget {
 public:
     explicit Page(QWidget* parent = nullptr);
 
-    // Rebuilds what the page shows (and every colour baked into it). Called each time the page is opened and
-    // for every page after a theme switch.
+    // Rebuilds what the page shows (and every colour baked into it). A page shows current data once constructed
+    // (the window builds a page when it is first opened and does not refresh it then); the window calls this each
+    // time the page is opened again and for every built page after a theme switch.
     virtual void refresh() {}
 
     // Emits `context_changed` for the current selection and returns true; a page without a context returns

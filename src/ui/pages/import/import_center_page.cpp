@@ -48,6 +48,7 @@ ImportCenterPage::ImportCenterPage(ImportJobService& jobs, LibraryService& libra
     : Page(parent), jobs_(jobs), library_(library), packs_(packs) {
     setAcceptDrops(true);
     build();
+    refresh();
 }
 
 ImportCenterPage::~ImportCenterPage() {

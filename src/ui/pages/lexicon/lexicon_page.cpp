@@ -84,6 +84,7 @@ LexiconPage::LexiconPage(const QString& folder, QWidget* parent) : Page(parent),
         run_search();
     });
     connect(results_, &QListWidget::currentRowChanged, this, [this] { show_entry(); });
+    refresh();
 }
 
 QString LexiconPage::language() const { return language_->currentText(); }

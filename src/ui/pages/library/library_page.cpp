@@ -80,6 +80,7 @@ LibraryPage::LibraryPage(LibraryService& library, CurriculumService& curriculum,
     : Page(parent), library_(library), curriculum_(curriculum) {
     setAcceptDrops(true);
     build();
+    refresh();
 }
 
 LibraryPage::~LibraryPage() {
