@@ -253,8 +253,8 @@ void MainWindow::previous_tab() {
 // ---------------------------------------------------------------------------------------------------------
 // Commands
 
-void MainWindow::open_search_result(const QString& entity_type, qint64 entity_id, const QString& location) {
-    (void)location;
+// The hit's location is not used yet: a document opens at its start, a record on its page.
+void MainWindow::open_search_result(const QString& entity_type, qint64 entity_id, const QString& /*location*/) {
     if (entity_type == QLatin1String("document")) {
         if (const auto document_id = services.library().chunk_document(entity_id)) {
             open_document(*document_id);
@@ -323,20 +323,11 @@ void MainWindow::set_theme(const QString& theme) {
 
 QList<PaletteEntry> MainWindow::palette_entries() { return quorel::palette_entries(*this); }
 
-void MainWindow::open_command_palette() {
-    CommandPalette dialog(palette_entries(), this);
-    dialog.exec();
-}
+void MainWindow::open_command_palette() { CommandPalette(palette_entries(), this).exec(); }
 
-void MainWindow::show_shortcuts() {
-    ShortcutsDialog dialog(this);
-    dialog.exec();
-}
+void MainWindow::show_shortcuts() { ShortcutsDialog(this).exec(); }
 
-void MainWindow::show_about() {
-    AboutDialog dialog(QString::fromLatin1(PACKAGE_VERSION), paths.root(), this);
-    dialog.exec();
-}
+void MainWindow::show_about() { AboutDialog(QString::fromLatin1(PACKAGE_VERSION), paths.root(), this).exec(); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Window events
