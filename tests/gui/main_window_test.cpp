@@ -11,6 +11,7 @@
 #include "ui/components/toast.h"
 #include "ui/pages/page.h"
 #include "ui/pages/reader_page.h"
+#include "ui/pages/settings/settings_page.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"
@@ -184,6 +185,21 @@ private Q_SLOTS:
         window.close_tab(-1);
         window.close_tab(99);
         QCOMPARE(window.tabs->count(), 2);
+    }
+
+    void a_replaced_library_closes_the_readers_of_the_old_one() {
+        Fixture fixture;
+        const qint64 id = fixture.import_text(QStringLiteral("apology.txt"), "First paragraph.", "First Apology");
+        MainWindow& window = fixture.open();
+        window.open_document(id);
+        window.open_page(QStringLiteral("Notes"));
+        QPointer<QWidget> reader(window.reader(id));
+        auto* settings = qobject_cast<SettingsPage*>(window.page(QStringLiteral("Settings")));
+        QVERIFY(settings != nullptr);
+        Q_EMIT settings->library_replaced();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reader.isNull());
+        QCOMPARE(tab_titles(window), (QStringList{"Dashboard", "Notes"}));
     }
 
     void reader_tabs_open_once_and_die_on_close() {

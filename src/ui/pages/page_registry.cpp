@@ -15,6 +15,7 @@
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/reader/document_viewer.h"
+#include "ui/pages/reader_page.h"
 #include "ui/pages/records/structured_records_page.h"
 #include "ui/pages/records/timeline_page.h"
 #include "ui/pages/research/citations_page.h"
@@ -25,6 +26,7 @@
 #include "ui/pages/study/study_tools_page.h"
 
 #include <QStatusBar>
+#include <QTabWidget>
 
 namespace quorel {
 
@@ -162,10 +164,16 @@ QList<PageEntry> build_registry() {
                                            services.database);
              QObject::connect(page, &SettingsPage::theme_changed, &window, &MainWindow::set_theme);
              QObject::connect(&window, &MainWindow::theme_switched, page, &SettingsPage::sync_theme);
-             // A restore or a starter install or removal changed what every page shows.
+             // A restore or a starter install or removal changed what every page shows. Readers close: their
+             // document may be gone, or the id may now name another one.
              QObject::connect(page, &SettingsPage::library_replaced, &window, [&window] {
                  for (const PageEntry& entry : page_registry()) {
                      window.refresh_page(entry.name);
+                 }
+                 for (int i = window.tabs->count() - 1; i >= 0; --i) {
+                     if (qobject_cast<ReaderPage*>(window.tabs->widget(i)) != nullptr) {
+                         window.close_tab(i);
+                     }
                  }
              });
              QObject::connect(page, &SettingsPage::busy_changed, &window, [&window](const QString& message) {
