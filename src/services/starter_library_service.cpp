@@ -284,9 +284,11 @@ bool StarterLibraryService::create_database_from_template(const QString& databas
         return false;
     }
     try {
-        // The Bibles were imported when the program was built; they enter this library now.
-        Database(database_path)
-            .execute(QStringLiteral("UPDATE bible_translations SET imported_at = CURRENT_TIMESTAMP"));
+        // The schema and the Bibles were made when the program was built; they enter this library now.
+        Database(database_path).connect([](Connection& connection) {
+            connection.execute(QStringLiteral("UPDATE bible_translations SET imported_at = CURRENT_TIMESTAMP"));
+            connection.execute(QStringLiteral("UPDATE schema_version SET applied_at = CURRENT_TIMESTAMP"));
+        });
     } catch (const std::exception& error) {
         // A copy SQLite cannot use is no library: it goes, and the install imports the Bibles itself.
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {

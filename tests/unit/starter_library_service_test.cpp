@@ -482,6 +482,7 @@ protected:
         prepared.initialize();
         StarterLibraryService(prepared, library_.paths(), resources_).install_bibles();
         prepared.execute(QStringLiteral("UPDATE bible_translations SET imported_at = '2000-01-01 00:00:00'"));
+        prepared.execute(QStringLiteral("UPDATE schema_version SET applied_at = '2000-01-01 00:00:00'"));
         prepared.compact();
     }
 
@@ -503,6 +504,7 @@ TEST_F(StarterDatabaseTemplate, NewLibraryStartsFromItAndInstallsTheRest) {
     EXPECT_EQ(one("SELECT COUNT(*) AS n FROM courses"), 8);
     // Imported now, not when the template was made.
     EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_translations WHERE imported_at LIKE '2000-%'"), 0);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM schema_version WHERE applied_at LIKE '2000-%'"), 0);
     // The copied index answers like one built here.
     const auto found = quorel::SearchService(database).search(QStringLiteral("formless"));
     ASSERT_EQ(found.size(), 1);
