@@ -1,7 +1,9 @@
 #include "ui/startup.h"
 
 #include "config/logging.h"
+#include "config/resources.h"
 #include "services/library_service.h"
+#include "services/starter_library_service.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -291,6 +293,13 @@ private Q_SLOTS:
             launch.started.database->one("SELECT COUNT(*) AS n FROM schema_version WHERE version = 6")->integer("n"),
             1);
         QVERIFY(QDir(root_ + "/database").entryList({"*.pre-migration-*"}).isEmpty());
+        // The starter Bibles are there whether the library began as the prepared database or imported them.
+        if (QFileInfo::exists(resources_root() + "/starter/" + WEB_VPL_FILE)) {
+            QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM bible_verses")->integer("n"), 68559);
+            QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'")
+                         ->integer("n"),
+                     68559);
+        }
     }
 
     void splash_canvas() {
