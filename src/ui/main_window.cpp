@@ -312,7 +312,7 @@ void MainWindow::set_theme(const QString& theme) {
     for (const auto& [name, target] : pages_) {
         target->refresh();
     }
-    // Readers' tab icons are re-tinted too (a reader's content keeps its colours until reopened).
+    // Every tab's icon is re-tinted (a reader's content keeps its colours until reopened).
     for (int i = 0; i < tabs->count(); ++i) {
         const QString name = page_name(tabs->widget(i));
         tabs->setTabIcon(i, tab_icon(name.isEmpty() ? QStringLiteral("document") : page_icon(name)));
