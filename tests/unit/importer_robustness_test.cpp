@@ -2,6 +2,7 @@
 // or fail with InvalidInput, and a failed import must leave no rows and no managed copy behind.
 #include "config/errors.h"
 #include "importers/pdf_importer.h"
+#include "pdf_bytes.h"
 #include "services/library_service.h"
 #include "temp_library.h"
 
@@ -23,6 +24,8 @@
 
 using namespace quorel;
 using quorel::testing::fixture;
+using quorel::testing::pdf_of;
+using quorel::testing::pdf_stream;
 using quorel::testing::TempLibrary;
 
 namespace {
@@ -125,29 +128,6 @@ QByteArray patch_name(QByteArray zip, const QByteArray& from, const QByteArray& 
         zip.replace(at, from.size(), to);
     }
     return zip;
-}
-
-// A PDF made of the given object bodies (object 1 is the catalogue), with a correct cross-reference table.
-QByteArray pdf_of(const QList<QByteArray>& objects) {
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets) {
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
-
-QByteArray pdf_stream(const QByteArray& dictionary, const QByteArray& content) {
-    return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-           "\nendstream";
 }
 
 // One page whose content draws form 5; forms 5 to 5 + levels - 1 each draw the next one `fan_out` times, and the

@@ -8,6 +8,7 @@
 #include "services/library_service.h"
 #include "services/search_service.h"
 #include "support/failure_of.h"
+#include "support/pdf_bytes.h"
 #include "temp_library.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@
 
 using namespace quorel;
 using quorel::testing::failure_of;
+using quorel::testing::pdf_of;
+using quorel::testing::pdf_stream;
 using quorel::testing::TempLibrary;
 
 namespace {
@@ -37,29 +40,6 @@ void write_docx(const QString& path, const QByteArray& body) {
     zip_source_t* source = zip_source_buffer(archive, document.constData(), document.size(), 0);
     ASSERT_GE(zip_file_add(archive, "word/document.xml", source, ZIP_FL_ENC_UTF_8), 0);
     ASSERT_EQ(zip_close(archive), 0);
-}
-
-// A PDF made of the given object bodies (object 1 is the catalogue), with a correct cross-reference table.
-QByteArray pdf_of(const QList<QByteArray>& objects) {
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets) {
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
-
-QByteArray pdf_stream(const QByteArray& dictionary, const QByteArray& content) {
-    return "<< " + dictionary + " /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-           "\nendstream";
 }
 
 // One page drawing `content`, with Helvetica as F1; `to_unicode` (a CMap) tells what its codes spell.
