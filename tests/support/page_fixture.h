@@ -4,10 +4,18 @@
 #include "services/services.h"
 #include "support/temp_library.h"
 #include "ui/prompts.h"
+#include "ui/shell/context_payload.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QObject>
+#include <QSignalSpy>
 #include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 #include <stdexcept>
@@ -53,6 +61,48 @@ T* child(const QObject* root, const QString& name) {
         throw std::runtime_error(message.toStdString());
     }
     return found;
+}
+
+// The toasts a `notify` spy caught, each as "message [tone]".
+inline QStringList toasts(const QSignalSpy& spy) {
+    QStringList messages;
+    for (const QList<QVariant>& call : spy) {
+        messages.append(call[0].toString() + QStringLiteral(" [") + call[1].toString() + QLatin1Char(']'));
+    }
+    return messages;
+}
+
+// The last payload a `context_changed` spy caught; empty when it caught none.
+inline ContextPayload last_payload(const QSignalSpy& spy) {
+    return spy.isEmpty() ? ContextPayload{} : spy.last()[0].value<ContextPayload>();
+}
+
+// The payload's badges with text, each as "text/tone".
+inline QStringList badge_texts(const ContextPayload& payload) {
+    QStringList texts;
+    for (const auto& badge : payload.badges) {
+        if (!badge.text.isEmpty()) {
+            texts.append(badge.text + QLatin1Char('/') + badge.tone);
+        }
+    }
+    return texts;
+}
+
+// Drags the files onto `target` and drops them, as a file manager does (URLs, and the paths as text too). The
+// drag must be accepted.
+inline void drop(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data.setUrls(urls);
+    data.setText(paths.join(QLatin1Char('\n')));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
 }
 
 }  // namespace quorel::testing

@@ -25,7 +25,9 @@
 
 using namespace quorel;
 using quorel::testing::child;
+using quorel::testing::drop;
 using quorel::testing::PageFixture;
+using quorel::testing::toasts;
 
 namespace {
 
@@ -77,29 +79,6 @@ struct ImportWorld {
     PageFixture fixture;
     std::unique_ptr<ImportCenterPage> page;
 };
-
-QStringList toasts(const QSignalSpy& spy) {
-    QStringList messages;
-    for (const QList<QVariant>& call : spy) {
-        messages.append(call[0].toString() + QStringLiteral(" [") + call[1].toString() + QLatin1Char(']'));
-    }
-    return messages;
-}
-
-void drop(QWidget* target, const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
-    }
-    data.setUrls(urls);
-    data.setText(paths.join(QLatin1Char('\n')));  // file managers offer the paths as text too
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
 
 const QByteArray TINY_PACK =
     "{\n"

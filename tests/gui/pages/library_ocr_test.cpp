@@ -24,37 +24,18 @@
 #include <QTextBrowser>
 
 using namespace quorel;
+using quorel::testing::badge_texts;
 using quorel::testing::child;
 using quorel::testing::fixture_text;
 using quorel::testing::FixturePage;
+using quorel::testing::last_payload;
 using quorel::testing::PageFixture;
+using quorel::testing::toasts;
 using quorel::testing::write_fixture_pdf;
 
 namespace {
 
 constexpr int RECOGNITION_TIMEOUT_MS = 120000;
-
-QStringList toasts(const QSignalSpy& spy) {
-    QStringList messages;
-    for (const QList<QVariant>& call : spy) {
-        messages.append(call[0].toString() + QStringLiteral(" [") + call[1].toString() + QLatin1Char(']'));
-    }
-    return messages;
-}
-
-ContextPayload last_payload(const QSignalSpy& spy) {
-    return spy.isEmpty() ? ContextPayload{} : spy.last()[0].value<ContextPayload>();
-}
-
-QStringList badge_texts(const ContextPayload& payload) {
-    QStringList texts;
-    for (const auto& badge : payload.badges) {
-        if (!badge.text.isEmpty()) {
-            texts.append(badge.text + QLatin1Char('/') + badge.tone);
-        }
-    }
-    return texts;
-}
 
 bool run_action(const ContextPayload& payload, const QString& label) {
     for (const auto& action : payload.actions) {

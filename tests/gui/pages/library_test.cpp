@@ -26,8 +26,12 @@
 #include <memory>
 
 using namespace quorel;
+using quorel::testing::badge_texts;
 using quorel::testing::child;
+using quorel::testing::drop;
+using quorel::testing::last_payload;
 using quorel::testing::PageFixture;
+using quorel::testing::toasts;
 
 namespace {
 
@@ -114,43 +118,6 @@ struct LibraryWorld {
     qint64 lectures = 0;
     QList<QUrl> opened;
 };
-
-void drop(QWidget* target, const QStringList& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
-    }
-    data.setUrls(urls);
-    data.setText(paths.join(QLatin1Char('\n')));  // file managers offer the paths as text too
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-QStringList toasts(const QSignalSpy& spy) {
-    QStringList messages;
-    for (const QList<QVariant>& call : spy) {
-        messages.append(call[0].toString() + QStringLiteral(" [") + call[1].toString() + QLatin1Char(']'));
-    }
-    return messages;
-}
-
-ContextPayload last_payload(const QSignalSpy& spy) {
-    return spy.isEmpty() ? ContextPayload{} : spy.last()[0].value<ContextPayload>();
-}
-
-QStringList badge_texts(const ContextPayload& payload) {
-    QStringList texts;
-    for (const auto& badge : payload.badges) {
-        if (!badge.text.isEmpty()) {
-            texts.append(badge.text + QLatin1Char('/') + badge.tone);
-        }
-    }
-    return texts;
-}
 
 QStringList action_labels(const ContextPayload& payload) {
     QStringList labels;

@@ -20,6 +20,7 @@
 
 using namespace quorel;
 using quorel::testing::child;
+using quorel::testing::last_payload;
 using quorel::testing::PageFixture;
 
 namespace {
@@ -87,8 +88,6 @@ struct NotesFixture {
         return titles;
     }
 };
-
-ContextPayload last_payload(const QSignalSpy& spy) { return spy.last().at(0).value<ContextPayload>(); }
 
 QStringList related_labels(const ContextPayload& payload) {
     QStringList labels;
