@@ -102,9 +102,10 @@ QStringList WorkspaceSplitter::tabs_to_open(const SettingsStore& settings) {
     QStringList names;
     if (settings.get_bool("restore_last_session", true)) {
         const nlohmann::ordered_json open = settings.get("open_tabs", nlohmann::ordered_json::array());
-        for (const nlohmann::ordered_json& name : open.is_array() ? open : nlohmann::ordered_json::array()) {
-            if (name.is_string() && page_entry(QString::fromStdString(name.get<std::string>())) != nullptr) {
-                names.append(QString::fromStdString(name.get<std::string>()));
+        for (const nlohmann::ordered_json& value : open.is_array() ? open : nlohmann::ordered_json::array()) {
+            const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+            if (page_entry(name) != nullptr) {
+                names.append(name);
             }
         }
     }
