@@ -28,16 +28,6 @@ bool round_trips(const std::string& native, QString* path) {
     return QFile::encodeName(*path).toStdString() == native;
 }
 
-QString failure_message(const std::exception& error) {
-    if (const auto* invalid = dynamic_cast<const InvalidInput*>(&error)) {
-        return invalid->message();
-    }
-    if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
-        return database->message();
-    }
-    return QString::fromUtf8(error.what());
-}
-
 bool lies_inside(const QString& path, const QString& folder) {
     const QString file = QFileInfo(path).canonicalFilePath();
     const QString root = QFileInfo(folder).canonicalFilePath();
@@ -204,8 +194,9 @@ FolderImportResult LibraryService::import_folder(const QString& folder, bool cop
     for (const QString& path : files) {
         try {
             outcome.results.append(import_document(path, copy_to_library));
-        } catch (const std::exception& error) {
-            outcome.errors.append(QFileInfo(path).fileName() + QStringLiteral(": ") + failure_message(error));
+        } catch (const std::exception&) {
+            outcome.errors.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
+                                  failure_sentence(std::current_exception()));
         }
     }
     for (const QString& path : unnamable) {
