@@ -52,8 +52,8 @@ public:
     // Empties and refills search_index from every indexed table, in one unit of work.
     void rebuild_search_index() const;
 
-    // Writes a consistent snapshot of the database to `target` (a new file) with SQLite's online backup; the
-    // database must exist. Throws DatabaseError.
+    // Writes a consistent snapshot of the database to `target` (a new file, or a database whose whole content it
+    // replaces) with SQLite's online backup; the database must exist. Throws DatabaseError.
     void copy_to(const QString& target) const;
     // Replaces the database's whole content with the database file `source`, in one transaction of the online
     // backup (other connections see a locked database for the moment of the copy). Throws DatabaseError.

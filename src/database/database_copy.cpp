@@ -78,13 +78,7 @@ void Database::copy_to(const QString& target) const {
     online_backup(source.db, copy.db);
 }
 
-void Database::replace_with(const QString& source_path) const {
-    SqliteHandle source;
-    SqliteHandle live;
-    open_database(source, source_path, SQLITE_OPEN_READWRITE);
-    open_database(live, path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    online_backup(source.db, live.db);
-}
+void Database::replace_with(const QString& source_path) const { Database(source_path).copy_to(path_); }
 
 bool Database::is_library_file(const QString& path) {
     SqliteHandle handle;
