@@ -4,12 +4,10 @@
 
 namespace quorel {
 
-namespace {
-
-QString abbreviation_key(const QString& text) {
+QString book_key(const QString& name) {
     QString key;
-    key.reserve(text.size());
-    for (const QChar c : text) {
+    key.reserve(name.size());
+    for (const QChar c : name) {
         if (!c.isSpace()) {
             key.append(c.unicode() < 128 ? c.toLower() : c);
         }
@@ -17,11 +15,13 @@ QString abbreviation_key(const QString& text) {
     return key;
 }
 
+namespace {
+
 const QHash<QString, QString>& abbreviation_table() {
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> keys;
         for (const BookAbbreviation& entry : BOOK_ABBREVIATIONS) {
-            keys.insert(abbreviation_key(QString::fromLatin1(entry.abbreviation)), QString::fromLatin1(entry.code));
+            keys.insert(book_key(QString::fromLatin1(entry.abbreviation)), QString::fromLatin1(entry.code));
         }
         return keys;
     }();
@@ -30,6 +30,6 @@ const QHash<QString, QString>& abbreviation_table() {
 
 }  // namespace
 
-QString abbreviation_code(const QString& typed) { return abbreviation_table().value(abbreviation_key(typed)); }
+QString abbreviation_code(const QString& typed) { return abbreviation_table().value(book_key(typed)); }
 
 }  // namespace quorel

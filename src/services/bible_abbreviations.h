@@ -41,4 +41,8 @@ inline constexpr auto BOOK_ABBREVIATIONS = std::to_array<BookAbbreviation>({
 // ("1 Cor", "1cor" and "1 COR" all give "1CO"); empty text when it names none.
 QString abbreviation_code(const QString& typed);
 
+// The key under which typed and stored book names and abbreviations are compared: no whitespace, ASCII letters in
+// lower case.
+QString book_key(const QString& name);
+
 }  // namespace quorel

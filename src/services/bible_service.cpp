@@ -38,19 +38,6 @@ QString text_of(const DatasetRecord& record, const QString& column) {
     return value.toString().trimmed();
 }
 
-// The key under which typed and stored book names are compared: no whitespace, ASCII letters in lower case.
-QString book_key(const QString& name) {
-    QString key;
-    key.reserve(name.size());
-    for (const QChar c : name) {
-        if (c.isSpace()) {
-            continue;
-        }
-        key.append(c.unicode() < 128 ? c.toLower() : c);
-    }
-    return key;
-}
-
 // One parsed verse-per-line record.
 struct VplVerse {
     int book_order = 0;
