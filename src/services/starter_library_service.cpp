@@ -7,13 +7,13 @@
 #include "database/connection.h"
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
+#include "services/file_copy.h"
 #include "services/library_service.h"
 #include "services/structured_data_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <initializer_list>
@@ -260,27 +260,15 @@ bool StarterLibraryService::create_database_from_template(const QString& databas
                       .arg(source));
         return false;
     }
-    QFile in(source);
-    // Written under a temporary name and renamed once it is complete and on disk: a start killed meanwhile leaves
-    // no half-copied library.
-    QSaveFile out(database_path);
-    if (!QDir().mkpath(target.absolutePath()) || !in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QByteArray block;
-    while (!(block = in.read(1 << 20)).isEmpty()) {
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-    }
-    if (!out.commit()) {
+    try {
+        // Written under a temporary name and renamed once it is complete and on disk: a start killed meanwhile
+        // leaves no half-copied library.
+        QDir().mkpath(target.absolutePath());
+        copy_file_keeping_time(source, database_path);
+    } catch (const InvalidInput& error) {
         Log::info(QStringLiteral("The prepared starter database could not be copied (%1); the Bibles are imported "
                                  "instead")
-                      .arg(out.errorString()));
+                      .arg(error.message()));
         return false;
     }
     try {
