@@ -1,5 +1,7 @@
 #include "config/settings_store.h"
 
+#include "config/stored_json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +37,6 @@ void write_and_sync(int fd, const std::string& bytes) {
         throw std::runtime_error(std::string("Could not write the settings file: ") + std::strerror(errno));
     }
 }
-
-constexpr int MAX_DEPTH = 64;
 
 QString random_part() {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
@@ -97,7 +97,7 @@ void SettingsStore::load() {
             if (depth == 1 && event == ordered_json::parse_event_t::key) {
                 member = value.get<std::string>();
             }
-            if (depth > MAX_DEPTH) {
+            if (depth > MAX_STORED_JSON_DEPTH) {
                 unreadable.insert(member);
                 return false;
             }
