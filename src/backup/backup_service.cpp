@@ -6,6 +6,7 @@
 #include "config/stored_json.h"
 #include "database/database.h"
 #include "database/database_error.h"
+#include "services/file_copy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,9 +30,7 @@ constexpr int MAX_MANIFEST_DEPTH = 100;
 
 const QString EXISTS_MESSAGE = QStringLiteral("A backup with this filename already exists.");
 const QString INVALID_MESSAGE = QStringLiteral("Not a valid Quorel Library backup.");
-// Work folders and unfinished archives start with "."; what a killed run left is swept at the next start.
 const QString CANCELLED_MESSAGE = QStringLiteral("The backup was cancelled.");
-const QString WORK_PREFIX = QStringLiteral(".quorel-");
 
 // Writes `bytes` through a temporary file in the same folder and renames it over `path`.
 void write_atomically(const QString& path, const std::function<bool(QSaveFile&)>& fill) {
@@ -302,8 +301,9 @@ void BackupService::copy_database(const QString& target) const { Database(paths_
 int BackupService::sweep_stale() const {
     int removed = 0;
     const QDir folder(paths_.backups());
-    const QFileInfoList stale = folder.entryInfoList({WORK_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial")},
-                                                     QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList stale =
+        folder.entryInfoList({TEMPORARY_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial")},
+                             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : stale) {
         const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                               : QFile::remove(entry.absoluteFilePath());
@@ -332,7 +332,7 @@ QString BackupService::create(const QString& destination, bool include_managed_d
         throw BackupExistsError(EXISTS_MESSAGE);
     }
 
-    const QTemporaryDir work = make_temporary_folder(paths_.backups(), WORK_PREFIX + QStringLiteral("backup-"));
+    const QTemporaryDir work = make_temporary_folder(paths_.backups(), TEMPORARY_PREFIX + QStringLiteral("backup-"));
     const QString database_copy = work.filePath(DATABASE_ENTRY);
     copy_database(database_copy);
     check_cancelled();
@@ -456,7 +456,7 @@ void BackupService::restore(const QString& archive) const {
 
     // Everything is extracted and the database checked before the safety copy is made, so that an archive that
     // cannot be restored leaves the data folder exactly as it was.
-    const QTemporaryDir work = make_temporary_folder(paths_.backups(), WORK_PREFIX + QStringLiteral("restore-"));
+    const QTemporaryDir work = make_temporary_folder(paths_.backups(), TEMPORARY_PREFIX + QStringLiteral("restore-"));
     extract_backup_entries(archive, work.path(), free_space_);
     const QString database = work.filePath(DATABASE_ENTRY);
     if (!QFileInfo(database).isFile() || !Database::is_library_file(database)) {
