@@ -165,7 +165,6 @@ CoursesPage::CoursesPage(CurriculumService& curriculum, QWidget* parent)
     tabs_->addTab(build_reading_tab(), QStringLiteral("Linked reading list"));
     tabs_->addTab(build_assignment_tab(), QStringLiteral("Assignment workspace"));
     layout->addWidget(tabs_, 1);
-    built_ = true;
     refresh();
 }
 
@@ -394,9 +393,6 @@ QString CoursesPage::word_count_text(const QString& text) {
 }
 
 void CoursesPage::refresh() {
-    if (!built_) {
-        return;
-    }
     guard([this] {
         const std::optional<qint64> remembered = course_id_;
         const Rows courses = curriculum_.list_courses();
@@ -581,9 +577,6 @@ void CoursesPage::select_unit(qint64 unit_id) {
 }
 
 void CoursesPage::refresh_catalog() {
-    if (!built_) {
-        return;
-    }
     guard([this] {
         const Rows all = curriculum_.catalog(filter->text());
         catalog_rows_.clear();
@@ -764,7 +757,6 @@ void CoursesPage::toggle_complete() {
         } else {
             Q_EMIT notify(QStringLiteral("Reading marked as not started."), QStringLiteral("info"));
         }
-        refresh_agenda();
         refresh();
     });
 }
@@ -814,7 +806,6 @@ void CoursesPage::save_assignment() {
         }
         draft_dirty_ = false;
         Q_EMIT notify(QStringLiteral("Assignment saved to your local library."), QStringLiteral("success"));
-        refresh_units();
         refresh();
     });
 }

@@ -105,7 +105,6 @@ private:
 
     CurriculumService& curriculum_;
     UrlOpener url_opener_;
-    bool built_ = false;
     // Edits in the assignment form not saved yet; a refresh of the same unit keeps them instead of reloading.
     bool draft_dirty_ = false;
     bool loading_unit_ = false;
