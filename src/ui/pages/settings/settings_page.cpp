@@ -94,13 +94,8 @@ SettingsPage::SettingsPage(SettingsStore& settings, const AppPaths& paths, Backu
     refresh();
 }
 
-SettingsPage::~SettingsPage() {
-    // The worker must not report to a page that is going; deleting it waits for its thread.
-    if (job_) {
-        job_->disconnect(this);
-        delete job_.data();
-    }
-}
+// The worker must not report to a page that is going; it finishes the step in progress first.
+SettingsPage::~SettingsPage() { Worker::discard(job_.data(), this); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Layout
