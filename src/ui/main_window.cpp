@@ -47,7 +47,6 @@ QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette()
 MainWindow::MainWindow(Services& services_, QWidget* parent)
     : QMainWindow(parent),
       services(services_),
-      database(services_.database),
       paths(services_.paths),
       settings(services_.settings) {
     setWindowTitle(QString::fromLatin1(APP_NAME));

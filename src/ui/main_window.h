@@ -18,7 +18,6 @@ namespace quorel {
 class AppPaths;
 class BackgroundJobs;
 class ContextPanel;
-class Database;
 class HeaderBar;
 class Page;
 struct PageEntry;
@@ -71,7 +70,6 @@ public:
     QList<PaletteEntry> palette_entries();
 
     Services& services;
-    Database& database;
     AppPaths& paths;
     SettingsStore& settings;
 

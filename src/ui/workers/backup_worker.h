@@ -23,8 +23,6 @@ public:
     BackupWorker(BackupService& backup, Mode mode, const QString& archive = {}, QObject* parent = nullptr);
     ~BackupWorker() override;
 
-    Mode mode() const { return mode_; }
-
 protected:
     QString work() override;
 

@@ -16,8 +16,6 @@ public:
     StarterWorker(StarterLibraryService& starter, Mode mode, QObject* parent = nullptr);
     ~StarterWorker() override;
 
-    Mode mode() const { return mode_; }
-
 protected:
     QString work() override;
 

@@ -59,7 +59,6 @@ public:
 
     // Null when the base map is missing.
     MapView* map() const { return map_; }
-    const QSet<QString>& hidden_categories() const { return hidden_; }
     // The places shown after the chips and the search (in the service's order).
     QList<QVariantMap> visible_places() const;
 
