@@ -1,7 +1,6 @@
 #include "ui/pages/bible/bible_import_worker.h"
 
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/bible_service.h"
 
 #include <exception>
@@ -21,12 +20,8 @@ void BibleImportWorker::run() {
             metadata_.value(QStringLiteral("language")), metadata_.value(QStringLiteral("license_notes")),
             metadata_.value(QStringLiteral("source_attribution")));
         Q_EMIT imported(id);
-    } catch (const InvalidInput& error) {
-        Q_EMIT failed(error.message());
-    } catch (const DatabaseError& error) {
-        Q_EMIT failed(error.message());
-    } catch (const std::exception& error) {
-        Q_EMIT failed(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        Q_EMIT failed(failure_sentence(std::current_exception()));
     }
 }
 
