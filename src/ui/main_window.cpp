@@ -45,10 +45,7 @@ QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette()
 }  // namespace
 
 MainWindow::MainWindow(Services& services_, QWidget* parent)
-    : QMainWindow(parent),
-      services(services_),
-      paths(services_.paths),
-      settings(services_.settings) {
+    : QMainWindow(parent), services(services_), paths(services_.paths), settings(services_.settings) {
     setWindowTitle(QString::fromLatin1(APP_NAME));
     resize(1500, 940);
     fit_to_screen();
@@ -87,12 +84,17 @@ Page* MainWindow::build_page(const PageEntry& entry) {
     return page;
 }
 
-// Pages and readers alike toast, navigate, open documents and fill the context panel through the window.
+// Pages and readers alike toast, navigate, open documents and fill the context panel through the window. Only the
+// page in front fills the panel: a hidden page refreshed with the others (a theme switch, a restore) keeps out.
 void MainWindow::connect_page(Page* page) {
     connect(page, &Page::notify, this, &MainWindow::show_toast);
     connect(page, &Page::navigate, this, [this](const QString& target) { open_page(target); });
     connect(page, &Page::open_document, this, &MainWindow::open_document);
-    connect(page, &Page::context_changed, context, &ContextPanel::set_context);
+    connect(page, &Page::context_changed, this, [this, page](const ContextPayload& payload) {
+        if (tabs->currentWidget() == page) {
+            context->set_context(payload);
+        }
+    });
 }
 
 void MainWindow::build_shell() {

@@ -187,6 +187,30 @@ private Q_SLOTS:
         QCOMPARE(window.tabs->count(), 2);
     }
 
+    void only_the_page_in_front_fills_the_context_panel() {
+        Fixture fixture;
+        MainWindow& window = fixture.open();
+        window.open_page(QStringLiteral("Councils"));
+        Page* councils = window.page(QStringLiteral("Councils"));
+        window.open_page(QStringLiteral("Notes"));
+        window.context->clear();
+        ContextPayload payload;
+        payload.title = QStringLiteral("Nicaea");
+        const auto shows_nicaea = [&window] {
+            for (const QLabel* label : window.context->body_widget()->findChildren<QLabel*>()) {
+                if (label->text().contains(QStringLiteral("Nicaea"))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        Q_EMIT councils->context_changed(payload);  // as a hidden page does when refreshed with the others
+        QVERIFY(!shows_nicaea());
+        window.open_page(QStringLiteral("Councils"));
+        Q_EMIT councils->context_changed(payload);
+        QVERIFY(shows_nicaea());
+    }
+
     void a_replaced_library_closes_the_readers_of_the_old_one() {
         Fixture fixture;
         const qint64 id = fixture.import_text(QStringLiteral("apology.txt"), "First paragraph.", "First Apology");
