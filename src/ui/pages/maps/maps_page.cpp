@@ -70,7 +70,7 @@ MapsPage::MapsPage(StructuredDataService& places, const BasemapSource& source, Q
 
     search_ = new SearchField(QStringLiteral("Find a place \u2014 Rome, Nicaea, Patmos\u2026"));
     search_->setMaximumWidth(SEARCH_MAX_WIDTH);
-    connect(search_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { show_places(); });
     QPushButton* fit = action_button(QStringLiteral("Fit map"), QStringLiteral("compass"), [this] {
         if (map_ != nullptr) {
             map_->reset_view();
@@ -193,7 +193,7 @@ void MapsPage::rebuild_chips(const QList<QVariantMap>& all) {
             } else {
                 hidden_.insert(category);
             }
-            refresh();
+            show_places();
         });
         chips_->insertWidget(position++, chip);
         chip_buttons_.append(chip);
@@ -201,12 +201,22 @@ void MapsPage::rebuild_chips(const QList<QVariantMap>& all) {
 }
 
 void MapsPage::refresh() {
-    guard([this] {
+    const bool read = guard([this] {
         all_places_.clear();
         for (const Row& row : places_.list()) {
             all_places_.append(record_of(row));
         }
         rebuild_chips(all_places_);
+    });
+    if (read) {
+        show_places();
+    }
+}
+
+// The list and the map of the places read last, after the chips and the search; a keystroke or a chip reads
+// nothing again.
+void MapsPage::show_places() {
+    guard([this] {
         QList<QVariantMap> visible = visible_places();
 
         const std::optional<QVariantMap> previous = current_place();

@@ -69,6 +69,7 @@ Q_SIGNALS:
     void import_finished();
 
 private:
+    void show_places();
     void rebuild_chips(const QList<QVariantMap>& all);
     void current_changed(QListWidgetItem* item);
     void select_place(qint64 place_id);
