@@ -180,7 +180,8 @@ void BiblePage::refresh() {
         {
             const QSignalBlocker blocker(translations_);
             translations_->clear();
-            for (const Row& row : bible_.translations()) {
+            translation_rows_ = bible_.translations();
+            for (const Row& row : translation_rows_) {
                 translations_->addItem(QStringLiteral("%1 (%2)").arg(row.text(QStringLiteral("name")),
                                                                      row.text(QStringLiteral("abbreviation"))),
                                        row.integer(QStringLiteral("id")));
@@ -197,18 +198,23 @@ void BiblePage::refresh() {
     });
 }
 
+const Row* BiblePage::translation_row(qint64 id) const {
+    for (const Row& row : translation_rows_) {
+        if (row.integer(QStringLiteral("id")) == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 void BiblePage::load_books() {
     guard([this] {
         const std::optional<qint64> id = current_translation();
         QString info;
-        if (id) {
-            for (const Row& row : bible_.translations()) {
-                if (row.integer(QStringLiteral("id")) == *id) {
-                    info = QStringLiteral("Source: %1   \u00B7   License: %2")
-                               .arg(row.text(QStringLiteral("source_attribution")),
-                                    row.text(QStringLiteral("license_notes")));
-                }
-            }
+        if (const Row* row = id ? translation_row(*id) : nullptr) {
+            info =
+                QStringLiteral("Source: %1   \u00B7   License: %2")
+                    .arg(row->text(QStringLiteral("source_attribution")), row->text(QStringLiteral("license_notes")));
         }
         info_->setText(info);
         {
@@ -378,13 +384,8 @@ void BiblePage::copy_verse() {
             Q_EMIT notify(QStringLiteral("Select a verse to copy."), WARNING);
             return;
         }
-        QString abbreviation;
-        const qint64 translation = record.value(QStringLiteral("translation_id")).toLongLong();
-        for (const Row& row : bible_.translations()) {
-            if (row.integer(QStringLiteral("id")) == translation) {
-                abbreviation = row.text(QStringLiteral("abbreviation"));
-            }
-        }
+        const Row* translation = translation_row(record.value(QStringLiteral("translation_id")).toLongLong());
+        const QString abbreviation = translation ? translation->text(QStringLiteral("abbreviation")) : QString();
         const QString reference = reference_of(record);
         const QString suffix = abbreviation.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(abbreviation);
         QApplication::clipboard()->setText(

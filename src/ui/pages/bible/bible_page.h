@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/row.h"
 #include "ui/pages/bible/bible_import_worker.h"
 #include "ui/pages/page.h"
 
@@ -51,6 +52,7 @@ public:
     BibleImportWorker* import_worker() const { return import_worker_; }
 
 private:
+    const Row* translation_row(qint64 id) const;
     std::optional<qint64> current_translation() const;
     QString current_book() const;
     std::optional<int> current_chapter() const;
@@ -64,6 +66,8 @@ private:
     qint64 current_verse_translation_ = 0;
 
     QComboBox* translations_ = nullptr;
+    // The translations as the last refresh read them (the combo box lists them in this order).
+    Rows translation_rows_;
     QComboBox* books_ = nullptr;
     QComboBox* chapters_ = nullptr;
     SearchField* reference_ = nullptr;
