@@ -8,7 +8,6 @@
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
-#include "ui/components/table_filler.h"
 #include "ui/pages/library/desktop_opener.h"
 #include "ui/pages/library/recognition_languages_button.h"
 #include "ui/pages/page_helpers.h"
@@ -354,10 +353,8 @@ void LibraryPage::fill() {
         }
     }
 
-    {
-        TableFiller filler(table_);
-        model_->set_entries(std::move(entries));
-    }
+    // The model keeps its sort and applies it to the new rows; the view need not sort them again.
+    model_->set_entries(std::move(entries));
     status_->setText(QStringLiteral("%1 local document(s) \u00b7 %2 lawful linked edition(s) \u00b7 %3 with "
                                     "public-domain audio. Double-click a row to open it.")
                          .arg(shown_documents)
