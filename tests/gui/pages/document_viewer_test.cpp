@@ -3,6 +3,7 @@
 #include "services/library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/components/desktop_opener.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
 #include "ui/theme/palette.h"
@@ -185,7 +186,10 @@ private Q_SLOTS:
         auto viewer = open_viewer(fixture, id);
         QSignalSpy notes(viewer.get(), &Page::notify);
         QString opened;
-        DocumentViewer::file_opener() = [&opened](const QString& path) { opened = path; };
+        DesktopOpener::set_handler([&opened](const QUrl& url) {
+            opened = url.toLocalFile();
+            return true;
+        });
         viewer->show();
         fixture.services().library().remove(id);
         QCOMPARE(viewer->plain_text(), QStringLiteral("On patience."));
@@ -204,7 +208,7 @@ private Q_SLOTS:
         viewer->find_field->setText(QStringLiteral("patience"));
         viewer->find_next();
         QCOMPARE(viewer->status->text(), QStringLiteral("No match"));
-        DocumentViewer::file_opener() = nullptr;
+        DesktopOpener::set_handler({});
     }
 
     void open_original_hands_the_path_on_and_context_carries_the_facts() {
@@ -212,7 +216,10 @@ private Q_SLOTS:
         const qint64 id = import_text(fixture, QStringLiteral("rule.txt"), QStringLiteral("Listen, my son."));
         auto viewer = open_viewer(fixture, id);
         QStringList opened;
-        DocumentViewer::file_opener() = [&opened](const QString& path) { opened.append(path); };
+        DesktopOpener::set_handler([&opened](const QUrl& url) {
+            opened.append(url.toLocalFile());
+            return true;
+        });
         child<QPushButton>(viewer.get(), "ReaderOpenOriginal")->click();
         QSignalSpy context(viewer.get(), &Page::context_changed);
         QVERIFY(viewer->emit_context());
@@ -224,7 +231,7 @@ private Q_SLOTS:
         payload.actions.at(0).callback();
         const QString path = fixture.library.path(QStringLiteral("rule.txt"));
         QCOMPARE(opened, (QStringList{path, path}));
-        DocumentViewer::file_opener() = nullptr;
+        DesktopOpener::set_handler({});
     }
 
     void size_steps_are_clamped_and_stored_data() {

@@ -1,9 +1,9 @@
 #include "services/library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/components/desktop_opener.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/search_field.h"
-#include "ui/pages/library/desktop_opener.h"
 #include "ui/pages/library/library_page.h"
 #include "ui/prompts.h"
 

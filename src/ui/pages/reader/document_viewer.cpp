@@ -2,13 +2,13 @@
 
 #include "config/settings_store.h"
 #include "services/library_service.h"
+#include "ui/components/desktop_opener.h"
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/pages/reader/markdown_html.h"
 #include "ui/theme/palette.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,11 +41,6 @@ QString author_or_unspecified(const Row& document) {
 int mark_size(int font_size) { return std::max(7, font_size - 4); }
 
 }  // namespace
-
-DocumentViewer::FileOpener& DocumentViewer::file_opener() {
-    static FileOpener opener = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    return opener;
-}
 
 DocumentViewer::DocumentViewer(LibraryService& library, qint64 document_id, SettingsStore* settings, QWidget* parent)
     : ReaderPage(document_id, parent), library_(library), settings_(settings) {
@@ -361,7 +356,7 @@ void DocumentViewer::open_original() {
         Q_EMIT notify(QStringLiteral("This document is no longer in the library."), QStringLiteral("warning"));
         return;
     }
-    file_opener()(document_->text(QStringLiteral("source_path")));
+    DesktopOpener::open(QUrl::fromLocalFile(document_->text(QStringLiteral("source_path"))));
 }
 
 void DocumentViewer::remember_position(int value) {

@@ -9,7 +9,6 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -40,10 +39,6 @@ public:
     // Characters one background fill slice puts in. Qt lays out what a slice added before the next event, so
     // this bounds the time one slice keeps the interface thread (about 10 ms here), not the insertion alone.
     static constexpr qsizetype FILL_SLICE_CHARS = 20000;
-
-    // How "Open original" hands a file to the desktop; tests replace it so that nothing is opened.
-    using FileOpener = std::function<void(const QString& path)>;
-    static FileOpener& file_opener();
 
     // Without a settings store the viewer starts at 12 pt and remembers nothing.
     DocumentViewer(LibraryService& library, qint64 document_id, SettingsStore* settings, QWidget* parent = nullptr);

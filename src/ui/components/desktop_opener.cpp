@@ -1,4 +1,4 @@
-#include "ui/pages/library/desktop_opener.h"
+#include "ui/components/desktop_opener.h"
 
 #include <QDesktopServices>
 
