@@ -60,6 +60,32 @@ QString LibraryService::file_sha256(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+void LibraryService::write_chunks(Connection& connection, qint64 document_id, const QList<ExtractedPage>& pages,
+                                  const QString& title, const QString& author, const QString& tags,
+                                  const std::function<void()>& before_chunk) {
+    Statement& insert_chunk = connection.prepare(
+        QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, section_heading, "
+                       "chunk_text, char_start, char_end) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    Statement& insert_entry = connection.prepare(
+        QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
+                       "VALUES ('document', ?, ?, ?, ?, ?, ?)"));
+    qint64 order = 0;
+    for (const ExtractedPage& page : pages) {
+        const QVariant page_number = page.page_number ? QVariant(*page.page_number) : QVariant();
+        const QString location = page.page_number ? QString::number(*page.page_number) : QString();
+        for (const TextChunk& chunk : chunk_page(page)) {
+            if (before_chunk) {
+                before_chunk();
+            }
+            ++order;
+            insert_chunk.bind({document_id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
+            const qint64 chunk_id = insert_chunk.run();
+            insert_entry.bind({chunk_id, title, author, chunk.text, tags, location});
+            insert_entry.run();
+        }
+    }
+}
+
 QList<TextChunk> LibraryService::chunk_page(const ExtractedPage& page, qsizetype maximum) {
     return quorel::chunk_page(page, maximum);
 }
@@ -110,27 +136,11 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
                  parsed.page_count ? QVariant(*parsed.page_count) : QVariant(), tags, collection, hash,
                  parsed.ocr_suspected ? QStringLiteral("ocr-needed") : QStringLiteral("complete"),
                  copy_to_library ? 1 : 0, parsed.ocr_suspected ? 1 : 0});
-            Statement& insert_chunk = c.prepare(
-                QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, section_heading, "
-                               "chunk_text, char_start, char_end) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-            Statement& insert_entry = c.prepare(
-                QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
-                               "VALUES ('document', ?, ?, ?, ?, ?, ?)"));
-            qint64 order = 0;
-            for (const ExtractedPage& page : parsed.pages) {
-                const QVariant page_number = page.page_number ? QVariant(*page.page_number) : QVariant();
-                const QString location = page.page_number ? QString::number(*page.page_number) : QString();
-                for (const TextChunk& chunk : quorel::chunk_page(page)) {
-                    if (cancelled && cancelled()) {
-                        throw ImportCancelled(QStringLiteral("The import of %1 was cancelled.").arg(parsed.title));
-                    }
-                    ++order;
-                    insert_chunk.bind({id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
-                    const qint64 chunk_id = insert_chunk.run();
-                    insert_entry.bind({chunk_id, parsed.title, author, chunk.text, tags, location});
-                    insert_entry.run();
+            write_chunks(c, id, parsed.pages, parsed.title, author, tags, [&] {
+                if (cancelled && cancelled()) {
+                    throw ImportCancelled(QStringLiteral("The import of %1 was cancelled.").arg(parsed.title));
                 }
-            }
+            });
             c.execute(QStringLiteral("UPDATE documents SET indexing_status = 'complete' WHERE id = ?"), {id});
             return id;
         });

@@ -47,6 +47,11 @@ public:
     // Lower-case hexadecimal SHA-256 of the file, read in 1 MiB blocks. Fails with InvalidInput when unreadable.
     static QString file_sha256(const QString& path);
     static QList<TextChunk> chunk_page(const ExtractedPage& page, qsizetype maximum = CHUNK_MAXIMUM);
+    // Writes the pages of a document as its chunks (numbered from 1) with one index row each, inside the caller's
+    // unit of work. `before_chunk` runs before each chunk (an import's cancel check throws from it).
+    static void write_chunks(Connection& connection, qint64 document_id, const QList<ExtractedPage>& pages,
+                             const QString& title, const QString& author, const QString& tags,
+                             const std::function<void()>& before_chunk = {});
     // The managed copy's file name: the hash's first 12 characters, "-", the file's own name.
     static QString managed_name(const QString& file_hash, const QString& file_name);
 

@@ -259,25 +259,8 @@ RecognitionResult TextRecognitionService::recognise(qint64 document_id, const Re
                                  "(SELECT id FROM document_chunks WHERE document_id = ?)"),
                   {document_id});
         c.execute(QStringLiteral("DELETE FROM document_chunks WHERE document_id = ?"), {document_id});
-        Statement& insert_chunk = c.prepare(
-            QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, section_heading, "
-                           "chunk_text, char_start, char_end) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        Statement& insert_entry = c.prepare(
-            QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, author, body, tags, location) "
-                           "VALUES ('document', ?, ?, ?, ?, ?, ?)"));
-        const QString shown_title = current->text(QStringLiteral("title"));
-        qint64 order = 0;
-        for (const ExtractedPage& page : parsed.pages) {
-            const QVariant page_number = page.page_number ? QVariant(*page.page_number) : QVariant();
-            const QString location = page.page_number ? QString::number(*page.page_number) : QString();
-            for (const TextChunk& chunk : LibraryService::chunk_page(page)) {
-                ++order;
-                insert_chunk.bind({document_id, order, page_number, page.heading, chunk.text, chunk.start, chunk.end});
-                const qint64 chunk_id = insert_chunk.run();
-                insert_entry.bind({chunk_id, shown_title, author, chunk.text, tags, location});
-                insert_entry.run();
-            }
-        }
+        LibraryService::write_chunks(c, document_id, parsed.pages, current->text(QStringLiteral("title")), author,
+                                     tags);
         c.execute(QStringLiteral("UPDATE documents SET extracted_text_status = 'complete', ocr_suspected = 0, "
                                  "tags = ?, modified_at = CURRENT_TIMESTAMP WHERE id = ?"),
                   {tags, document_id});
