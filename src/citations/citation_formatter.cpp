@@ -142,12 +142,6 @@ QString CitationFormatter::bibtex(const QVariantMap& record) {
            QStringLiteral("\n}");
 }
 
-QVariantMap CitationFormatter::record(const Row& row) {
-    QVariantMap record;
-    for (int i = 0; i < row.size(); ++i) {
-        record.insert(row.columns().at(i), row[i]);
-    }
-    return record;
-}
+QVariantMap CitationFormatter::record(const Row& row) { return row.to_map(); }
 
 }  // namespace quorel

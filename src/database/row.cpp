@@ -34,6 +34,14 @@ bool Row::truth(const QString& column) const { return value(column).toLongLong()
 
 bool Row::is_null(const QString& column) const { return value(column).isNull(); }
 
+QVariantMap Row::to_map() const {
+    QVariantMap map;
+    for (int i = 0; i < size(); ++i) {
+        map.insert(columns().at(i), values_.at(i));
+    }
+    return map;
+}
+
 void Row::set(const QString& column, const QVariant& value) {
     const int index = index_of(column);
     if (index >= 0) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
     bool truth(const QString& column) const;
     bool is_null(const QString& column) const;
 
+    // Every column and its value, by column name.
+    QVariantMap to_map() const;
     // Replaces or appends a value (used by services that decorate rows).
     void set(const QString& column, const QVariant& value);
 

@@ -42,14 +42,6 @@ QString reference_of(const QVariantMap& record) {
         .arg(record.value(QStringLiteral("verse")).toLongLong());
 }
 
-QVariantMap record_of(const Row& row) {
-    QVariantMap record;
-    for (int i = 0; i < row.size(); ++i) {
-        record.insert(row.columns().at(i), row[i]);
-    }
-    return record;
-}
-
 }  // namespace
 
 BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible_(bible) {
@@ -263,7 +255,7 @@ void BiblePage::load_passage() {
                     number += QStringLiteral(" \u2605");
                 }
                 QTableWidgetItem* first = cell(number);
-                first->setData(VERSE_ROLE, record_of(row));
+                first->setData(VERSE_ROLE, row.to_map());
                 verses_->setItem(r, 0, first);
                 QTableWidgetItem* text = cell(row.text(QStringLiteral("text")));
                 if (row.truth(QStringLiteral("highlighted"))) {

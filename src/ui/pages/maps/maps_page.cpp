@@ -30,14 +30,6 @@ namespace quorel {
 
 namespace {
 
-QVariantMap record_of(const Row& row) {
-    QVariantMap record;
-    for (int i = 0; i < row.size(); ++i) {
-        record.insert(row.columns().at(i), row[i]);
-    }
-    return record;
-}
-
 qint64 id_of(const QVariantMap& place) { return place.value(QStringLiteral("id")).toLongLong(); }
 
 QString text_of(const QVariantMap& place, const QString& field) {
@@ -204,7 +196,7 @@ void MapsPage::refresh() {
     const bool read = guard([this] {
         all_places_.clear();
         for (const Row& row : places_.list()) {
-            all_places_.append(record_of(row));
+            all_places_.append(row.to_map());
         }
         rebuild_chips(all_places_);
     });
@@ -349,8 +341,7 @@ void MapsPage::edit_place() {
             refresh();
             return;
         }
-        const std::optional<QVariantMap> values =
-            run_editor(QStringLiteral("Edit historical place"), record_of(*stored));
+        const std::optional<QVariantMap> values = run_editor(QStringLiteral("Edit historical place"), stored->to_map());
         if (!values) {
             return;
         }

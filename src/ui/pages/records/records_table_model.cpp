@@ -105,14 +105,7 @@ void RecordsTableModel::set_rows(Rows rows) {
     endResetModel();
 }
 
-QVariantMap RecordsTableModel::record(int row) const {
-    QVariantMap record;
-    const Row& stored = rows_.at(row);
-    for (int i = 0; i < stored.size(); ++i) {
-        record.insert(stored.columns().at(i), stored[i]);
-    }
-    return record;
-}
+QVariantMap RecordsTableModel::record(int row) const { return rows_.at(row).to_map(); }
 
 int RecordsTableModel::row_of_id(const QVariant& id) const {
     for (int r = 0; r < rows_.size(); ++r) {

@@ -29,14 +29,6 @@ namespace quorel {
 
 namespace {
 
-QVariantMap record_of(const Row& row) {
-    QVariantMap record;
-    for (int i = 0; i < row.size(); ++i) {
-        record.insert(row.columns().at(i), row[i]);
-    }
-    return record;
-}
-
 bool is_blank(const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         return true;
@@ -196,7 +188,7 @@ std::optional<QVariantMap> StructuredRecordsPage::current_stored_record() {
         refresh();
         return std::nullopt;
     }
-    return record_of(*stored);
+    return stored->to_map();
 }
 
 void StructuredRecordsPage::selection_changed() {

@@ -64,12 +64,8 @@ void ProjectsPage::fill() {
         for (const Row& project : projects) {
             const int row = table_->rowCount();
             table_->insertRow(row);
-            QVariantMap record;
-            for (const QString& column : project.columns()) {
-                record.insert(column, project.value(column));
-            }
             QTableWidgetItem* title = cell(project.value(QStringLiteral("title")));
-            title->setData(Qt::UserRole, record);
+            title->setData(Qt::UserRole, project.to_map());
             table_->setItem(row, 0, title);
             table_->setItem(row, 1, cell(project.value(QStringLiteral("status"))));
             table_->setItem(row, 2, cell(project.value(QStringLiteral("tags"))));
