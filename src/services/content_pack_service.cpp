@@ -1,6 +1,7 @@
 #include "services/content_pack_service.h"
 
 #include "config/errors.h"
+#include "config/quoted.h"
 #include "config/stored_json.h"
 #include "database/connection.h"
 
@@ -90,8 +91,6 @@ json recordings_of(const json& reading) {
 }
 
 [[noreturn]] void fail(const QString& message) { throw ContentPackError(message); }
-
-QString quoted(const QString& text) { return QStringLiteral("“%1”").arg(text); }
 
 // The decoder's description without the library's exception tag ("[json.exception.parse_error.101] ").
 QString decoder_message(const char* what) {

@@ -1,6 +1,7 @@
 #include "services/text_recognition_service.h"
 
 #include "config/errors.h"
+#include "config/quoted.h"
 #include "database/database.h"
 #include "database/database_error.h"
 #include "services/library_service.h"
@@ -32,8 +33,6 @@ qsizetype code_points(const QString& text) {
     }
     return count;
 }
-
-QString quoted(const QString& title) { return QStringLiteral("\u201c%1\u201d").arg(title); }
 
 QStringList split_tags(const QString& tags) {
     QStringList parts;

@@ -29,6 +29,10 @@ QTableWidgetItem* cell(const QVariant& value);
 QPushButton* action_button(const QString& text, const QString& icon_name, std::function<void()> callback,
                            bool primary = false);
 
+// The file dialog filter of the documents the Library and the Import Center import.
+inline const QString DOCUMENT_FILE_FILTER =
+    QStringLiteral("Documents (*.pdf *.docx *.txt *.md *.markdown *.html *.htm *.epub)");
+
 // The warning for supported files a folder walk could not open by name (not valid UTF-8): one sentence naming up
 // to five of them; empty when there are none.
 QString unnamable_files_message(const QStringList& names);

@@ -1,6 +1,7 @@
 #include "ui/pages/import/import_center_page.h"
 
 #include "config/errors.h"
+#include "config/quoted.h"
 #include "services/content_pack_service.h"
 #include "services/import_job_service.h"
 #include "services/library_service.h"
@@ -34,8 +35,6 @@ namespace quorel {
 namespace {
 
 enum Column { SOURCE, TYPE, STATUS, MESSAGE };
-
-QString quoted(const QString& title) { return QStringLiteral("\u201c%1\u201d").arg(title); }
 
 QString pack_label(const PackRecord& pack) {
     return QStringLiteral("%1 (%2 readings)").arg(pack.name).arg(pack.slugs.size());
@@ -216,7 +215,8 @@ void ImportCenterPage::update_pack_line() {
 
 void ImportCenterPage::add_files() {
     guard([this] {
-        const QStringList files = Prompts::open_files(this, QStringLiteral("Queue documents"), {}, FILE_FILTER);
+        const QStringList files =
+            Prompts::open_files(this, QStringLiteral("Queue documents"), {}, DOCUMENT_FILE_FILTER);
         if (!files.isEmpty()) {
             queue_paths(files);
         }

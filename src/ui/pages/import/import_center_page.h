@@ -34,8 +34,6 @@ class ImportCenterPage : public Page {
     Q_OBJECT
 
 public:
-    static inline const QString FILE_FILTER =
-        QStringLiteral("Documents (*.pdf *.docx *.txt *.md *.markdown *.html *.htm *.epub)");
     static inline const QString PACK_FILTER = QStringLiteral("Content packs (*.json)");
     static inline const QString QUEUED = QStringLiteral("Queued");
     static inline const QString IMPORTING = QStringLiteral("Importing");

@@ -1,5 +1,6 @@
 #include "ui/pages/library/library_page.h"
 
+#include "config/quoted.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/like_match.h"
@@ -44,8 +45,6 @@ const QString FACT_SEPARATOR = QStringLiteral("&nbsp;\u00b7&nbsp;");
 QString esc(const QString& text) { return text.toHtmlEscaped(); }
 
 QString or_default(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
-
-QString quoted(const QString& title) { return QStringLiteral("\u201c%1\u201d").arg(title); }
 
 // A list item for a recording: its title linked to its address, then its duration (and narrator, coverage).
 QString recording_item(const Row& audio, bool with_narrator) {
@@ -650,7 +649,7 @@ void LibraryPage::remove_selected() {
 void LibraryPage::choose_files() {
     guard([this] {
         const QStringList files =
-            Prompts::open_files(this, QStringLiteral("Import theological documents"), {}, FILE_FILTER);
+            Prompts::open_files(this, QStringLiteral("Import theological documents"), {}, DOCUMENT_FILE_FILTER);
         if (!files.isEmpty()) {
             start_batch(files, BatchKind::Files);
         }

@@ -43,8 +43,6 @@ class LibraryPage : public Page {
 public:
     // The failure lines an import batch shows in its warning box.
     static constexpr int MAX_FAILURE_LINES = 12;
-    static inline const QString FILE_FILTER =
-        QStringLiteral("Documents (*.pdf *.docx *.txt *.md *.markdown *.html *.htm *.epub)");
     static inline const QStringList SCOPES{QStringLiteral("Everything"), QStringLiteral("Local documents"),
                                            QStringLiteral("Linked editions"), QStringLiteral("With audio"),
                                            QStringLiteral("Needs attention")};
