@@ -370,15 +370,20 @@ void ImportCenterPage::on_file_finished(qint64 job_id, bool succeeded, const QSt
     if (not_tried) {
         ++left_queued_;
     }
-    guard([this, job_id, succeeded, not_tried, &message] {
-        if (not_tried) {
-            jobs_.set_status(job_id, QUEUED, {});
-        } else {
-            jobs_.set_status(job_id, succeeded ? IMPORTED : FAILED, message);
+    const QString status = not_tried ? QUEUED : (succeeded ? IMPORTED : FAILED);
+    const QString stored_message = not_tried ? QString() : message;
+    if (guard([&] { jobs_.set_status(job_id, status, stored_message); })) {
+        // Only this job's row changes; the queue is read again once the run has ended.
+        for (int row = 0; row < table_->rowCount(); ++row) {
+            if (table_->item(row, SOURCE)->data(Qt::UserRole).toLongLong() == job_id) {
+                TableFiller filler(table_);
+                table_->setItem(row, STATUS, cell(status));
+                table_->setItem(row, MESSAGE, cell(stored_message));
+                break;
+            }
         }
-    });
+    }
     progress_->setValue(std::min(progress_->maximum(), progress_->value() + 1));
-    refresh();
 }
 
 void ImportCenterPage::on_finished_all(int succeeded, int failed) {
