@@ -129,10 +129,15 @@ void SettingsPage::build() {
     font_size_->setRange(FONT_SIZE_MIN, FONT_SIZE_MAX);
     font_size_->setMaximumWidth(SLIDER_MAX_WIDTH);
     font_size_label = label(QString(), QStringLiteral("Faint"));
+    // Each save writes the settings file to the disk: a drag saves where it is let go, not at every step.
     connect(font_size_, &QSlider::valueChanged, this, [this](int value) {
         font_size_label->setText(QStringLiteral("%1 pt").arg(value));
-        write_setting("reader_font_size", value);
+        if (!font_size_->isSliderDown()) {
+            write_setting("reader_font_size", value);
+        }
     });
+    connect(font_size_, &QSlider::sliderReleased, this,
+            [this] { write_setting("reader_font_size", font_size_->value()); });
     auto* size_row = h_layout({label(QStringLiteral("Reader text size")), font_size_, font_size_label}, 10);
     size_row->addStretch();
     appearance->add_layout(size_row);
