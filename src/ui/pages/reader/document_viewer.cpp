@@ -62,7 +62,8 @@ DocumentViewer::DocumentViewer(LibraryService& library, qint64 document_id, Sett
 
     build_layout();
     build_context();
-    guard([this] { render(); });
+    // The row was read a moment ago: the text goes in without asking again.
+    guard([this] { render_text(); });
 
     QScrollBar* bar = reader->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
@@ -171,7 +172,8 @@ bool DocumentViewer::emit_context() {
     return true;
 }
 
-void DocumentViewer::render() {
+// Stops a fill in progress and takes the text formats of the current size and theme.
+void DocumentViewer::reset_render() {
     fill_timer_->stop();
     pieces_.clear();
     next_piece_ = 0;
@@ -193,16 +195,28 @@ void DocumentViewer::render() {
     mark_block_ = QTextBlockFormat();
     mark_block_.setTopMargin(18);
     mark_block_.setBottomMargin(6);
+}
 
+void DocumentViewer::render() {
     // A reader left open while its document is removed says so instead of showing an empty page.
     if (document_ && !library_.document(document_id())) {
-        removed_ = true;
-        if (open_button != nullptr) {
-            open_button->hide();
-        }
-        show_html(QStringLiteral("<p>") + REMOVED.toHtmlEscaped() + QStringLiteral("</p>"));
+        show_removed();
         return;
     }
+    render_text();
+}
+
+void DocumentViewer::show_removed() {
+    reset_render();
+    removed_ = true;
+    if (open_button != nullptr) {
+        open_button->hide();
+    }
+    show_html(QStringLiteral("<p>") + REMOVED.toHtmlEscaped() + QStringLiteral("</p>"));
+}
+
+void DocumentViewer::render_text() {
+    reset_render();
     const QList<ReaderFlow> flows = reader_flows(library_.document_chunks(document_id()));
     if (flows.isEmpty()) {
         show_html(QStringLiteral("<p>") + NO_TEXT.toHtmlEscaped() + QStringLiteral("</p>"));
@@ -420,7 +434,7 @@ void DocumentViewer::showEvent(QShowEvent* event) {
     if (document_ && !removed_) {
         guard([this] {
             if (!library_.document(document_id())) {
-                render();
+                show_removed();
             }
         });
     }

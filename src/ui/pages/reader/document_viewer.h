@@ -82,6 +82,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void reset_render();
+    // The stored text (render() once the row is known to exist), or the sentence of a removed document.
+    void render_text();
+    void show_removed();
     // One block of the reader: a page mark or a paragraph.
     struct Piece {
         bool mark = false;
