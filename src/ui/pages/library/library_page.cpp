@@ -95,7 +95,6 @@ void LibraryPage::build() {
 
     QPushButton* import_files = action_button(
         QStringLiteral("Import files"), QStringLiteral("import"), [this] { choose_files(); }, true);
-    import_files->setObjectName(QStringLiteral("Primary"));
     QPushButton* import_folder =
         action_button(QStringLiteral("Import folder"), QStringLiteral("folder-open"), [this] { choose_folder(); });
     import_folder->setObjectName(QStringLiteral("LibraryImportFolder"));

@@ -12,12 +12,11 @@ namespace quorel {
 struct LibraryTarget {
     enum class Kind { Document, Reading };
     Kind kind = Kind::Document;
-    qint64 id = 0;           // the document id, or the reading resource id
-    qint64 reading_id = 0;   // a document's matched reading resource (0 when none)
-    QString slug;            // a linked edition's slug
-    qint64 document_id = 0;  // a linked edition's document (always 0 for the rows shown)
-    QString url;             // a linked edition's address
-    QString audio_url;       // the first recording's address, empty when none
+    qint64 id = 0;          // the document id, or the reading resource id
+    qint64 reading_id = 0;  // a document's matched reading resource (0 when none)
+    QString slug;           // a linked edition's slug
+    QString url;            // a linked edition's address
+    QString audio_url;      // the first recording's address, empty when none
 };
 
 struct LibraryEntry {

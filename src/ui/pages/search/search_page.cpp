@@ -232,7 +232,6 @@ void SearchPage::run_search() {
             item->setData(SearchResultDelegate::EntityIdRole, hit.entity_id);
             item->setData(SearchResultDelegate::LocationRole, hit.location.value_or(QString()));
             item->setToolTip(excerpt_plain(snippet));
-            item->setSizeHint(QSize(0, SearchResultDelegate::ROW_HEIGHT));
             results->addItem(item);
         }
         results->setUpdatesEnabled(true);
