@@ -13,23 +13,26 @@ namespace quorel {
 
 QVBoxLayout* title_block(const QString& title, const QString& subtitle) { return page_header(title, subtitle); }
 
-QString rich_text(const QString& fragment) {
+QString rich_text_style() {
     const Palette& p = quorel::palette();
-    const QString style = QStringLiteral(
-                              "body { color: %1; font-family: 'Segoe UI', sans-serif; font-size: 10.5pt; }\n"
-                              "h3 { font-family: Georgia, serif; color: %1; margin: 0 0 6px 0; }\n"
-                              "h4 { font-family: Georgia, serif; color: %1; margin: 12px 0 4px 0; }\n"
-                              "p { margin: 5px 0; }\n"
-                              "a { color: %2; text-decoration: none; }\n"
-                              "b { color: %3; font-weight: 600; }\n"
-                              "mark { background-color: %4; color: %1; }\n"
-                              "blockquote { border-left: 3px solid %2; margin: 8px 0; padding: 2px 12px; color: %3; }\n"
-                              "code, pre { font-family: Consolas, monospace; background-color: %5; }\n"
-                              "li { margin: 3px 0; }\n"
-                              ".muted { color: %3; }\n")
-                              .arg(p.text, p.accent, p.muted, p.highlight, p.raised_alt);
-    return QStringLiteral("<html><head><style>\n") + style + QStringLiteral("</style></head><body>") + fragment +
-           QStringLiteral("</body></html>");
+    return QStringLiteral(
+               "body { color: %1; font-family: 'Segoe UI', sans-serif; font-size: 10.5pt; }\n"
+               "h3 { font-family: Georgia, serif; color: %1; margin: 0 0 6px 0; }\n"
+               "h4 { font-family: Georgia, serif; color: %1; margin: 12px 0 4px 0; }\n"
+               "p { margin: 5px 0; }\n"
+               "a { color: %2; text-decoration: none; }\n"
+               "b { color: %3; font-weight: 600; }\n"
+               "mark { background-color: %4; color: %1; }\n"
+               "blockquote { border-left: 3px solid %2; margin: 8px 0; padding: 2px 12px; color: %3; }\n"
+               "code, pre { font-family: Consolas, monospace; background-color: %5; }\n"
+               "li { margin: 3px 0; }\n"
+               ".muted { color: %3; }\n")
+        .arg(p.text, p.accent, p.muted, p.highlight, p.raised_alt);
+}
+
+QString rich_text(const QString& fragment) {
+    return QStringLiteral("<html><head><style>\n") + rich_text_style() + QStringLiteral("</style></head><body>") +
+           fragment + QStringLiteral("</body></html>");
 }
 
 QTableWidgetItem* cell(const QVariant& value) {

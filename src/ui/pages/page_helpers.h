@@ -20,6 +20,8 @@ QVBoxLayout* title_block(const QString& title, const QString& subtitle = {});
 
 // A whole HTML document around `fragment`, styled from the active palette, for a QTextBrowser.
 QString rich_text(const QString& fragment);
+// The style sheet rich_text puts in its documents (for a document that is filled piece by piece).
+QString rich_text_style();
 
 // A table item showing the value's text (empty for a null value), with the same text as its tooltip.
 QTableWidgetItem* cell(const QVariant& value);

@@ -60,9 +60,7 @@ void NotePreview::reset() {
     pieces_.clear();
     document()->clear();
     // The palette's style once for the document, not parsed again for every piece.
-    const QString page = rich_text({});
-    const qsizetype start = page.indexOf(QLatin1String("<style>")) + 7;
-    document()->setDefaultStyleSheet(page.mid(start, page.indexOf(QLatin1String("</style>")) - start));
+    document()->setDefaultStyleSheet(rich_text_style());
     QTextCursor cursor(document());
     collapse_separator(cursor, 0);
 }
