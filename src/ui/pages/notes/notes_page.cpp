@@ -142,11 +142,12 @@ bool NotesPage::save_pending() const { return save_timer_->isActive() || saver_-
 
 void NotesPage::refresh() {
     guard([this] {
-        fill_list();
         // Colours are baked into the rendered pieces. The context is left alone: the window asks for it when
-        // it wants it (and clears it after a theme switch).
+        // it wants it (and clears it after a theme switch). Reset first: a note the list loads renders into the
+        // fresh preview, and the render below then finds nothing left to do.
         lookups_valid_ = false;
         preview_->reset();
+        fill_list();
         render_preview();
     });
 }
