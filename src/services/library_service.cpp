@@ -226,6 +226,10 @@ Rows LibraryService::list_documents(const QString& query) const {
                       {pattern, pattern, pattern});
 }
 
+qint64 LibraryService::newest_document_id() const {
+    return db_->one(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM documents"))->integer(QStringLiteral("id"));
+}
+
 Rows LibraryService::document_summaries() const {
     return db_->query(
         QStringLiteral("SELECT id, title, author, tags, document_type, collection_name, reading_status, "

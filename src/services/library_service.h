@@ -74,6 +74,8 @@ public:
     // tags, document_type, collection_name, reading_status, source_path, missing, ocr_suspected. Filter them in
     // memory with like_fold/like_contains over title, author and tags to get list_documents(query).
     Rows document_summaries() const;
+    // The highest document id; 0 for an empty library (documents imported later have higher ids).
+    qint64 newest_document_id() const;
     // Removes the document, its chunks and index rows; unknown ids are ignored. The managed copy is deleted only
     // when asked, when the document is managed and the file lies in the managed-library folder.
     void remove(qint64 document_id, bool delete_managed_copy = false) const;

@@ -324,12 +324,7 @@ void ImportCenterPage::start() {
         progress_->show();
         start_button_->setEnabled(false);
         recognise_after_ = recognition_ != nullptr && recognise_->isChecked();
-        run_after_id_ = 0;
-        if (recognise_after_) {
-            for (const Row& document : library_.document_summaries()) {
-                run_after_id_ = std::max(run_after_id_, document.integer(QStringLiteral("id")));
-            }
-        }
+        run_after_id_ = recognise_after_ ? library_.newest_document_id() : 0;
         // The options are read now, not when the files were queued.
         auto* worker =
             new ImportWorker(library_, queued, {managed_->isChecked(), tags_->text(), collection_->text()}, this);
