@@ -196,6 +196,18 @@ QStringList LibraryService::supported_files(const QString& folder, QStringList* 
     return files;
 }
 
+QStringList LibraryService::expand_paths(const QStringList& paths, QStringList* unnamable_files) const {
+    QStringList files;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            files += supported_files(path, unnamable_files);
+        } else {
+            files.append(path);
+        }
+    }
+    return files;
+}
+
 FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
     QStringList unnamable;
     const QStringList files = supported_files(folder, &unnamable);

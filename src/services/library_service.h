@@ -66,6 +66,9 @@ public:
     // not valid UTF-8 (Qt cannot open them by name) are left out of the list and, when asked, put in
     // `unnamable_files` as their names decode.
     QStringList supported_files(const QString& folder, QStringList* unnamable_files = nullptr) const;
+    // Dropped or chosen paths as files to import: each folder replaced by its supported_files, each file taken as
+    // it is (whatever its extension: the import says why it cannot be read).
+    QStringList expand_paths(const QStringList& paths, QStringList* unnamable_files = nullptr) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.

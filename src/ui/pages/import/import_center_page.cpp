@@ -561,17 +561,13 @@ void ImportCenterPage::dropEvent(QDropEvent* event) {
     QStringList paths;
     QStringList unnamable;
     guard([this, event, &paths, &unnamable] {
+        QStringList dropped;
         for (const QUrl& url : event->mimeData()->urls()) {
-            if (!url.isLocalFile()) {
-                continue;
-            }
-            const QString path = url.toLocalFile();
-            if (QFileInfo(path).isDir()) {
-                paths += library_.supported_files(path, &unnamable);
-            } else {
-                paths.append(path);
+            if (url.isLocalFile()) {
+                dropped.append(url.toLocalFile());
             }
         }
+        paths = library_.expand_paths(dropped, &unnamable);
     });
     if (!unnamable.isEmpty()) {
         Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));

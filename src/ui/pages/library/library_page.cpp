@@ -677,16 +677,8 @@ void LibraryPage::choose_folder() {
 
 void LibraryPage::import_paths(const QStringList& paths) {
     guard([this, &paths] {
-        QStringList files;
         QStringList unnamable;
-        for (const QString& path : paths) {
-            if (QFileInfo(path).isDir()) {
-                files += library_.supported_files(path, &unnamable);
-            } else {
-                // Taken as it is, whatever its extension: the import says why it cannot be read.
-                files.append(path);
-            }
-        }
+        const QStringList files = library_.expand_paths(paths, &unnamable);
         if (!unnamable.isEmpty()) {
             Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
         }
