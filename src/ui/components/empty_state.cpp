@@ -12,17 +12,17 @@ namespace quorel {
 
 EmptyState::EmptyState(const QString& icon_name, const QString& title, const QString& message,
                        std::optional<Action> action, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), icon_name_(icon_name) {
     setObjectName(QStringLiteral("Card"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(26, 30, 26, 30);
     layout->setSpacing(9);
 
-    auto* glyph = new QLabel;
-    glyph->setObjectName(QStringLiteral("EmptyIcon"));
-    glyph->setPixmap(icons::pixmap(icon_name, quorel::palette().faint, 34));
-    glyph->setAlignment(Qt::AlignCenter);
-    layout->addWidget(glyph);
+    glyph_ = new QLabel;
+    glyph_->setObjectName(QStringLiteral("EmptyIcon"));
+    glyph_->setAlignment(Qt::AlignCenter);
+    retint();
+    layout->addWidget(glyph_);
 
     QLabel* heading = label(title, QStringLiteral("CardTitle"));
     heading->setAlignment(Qt::AlignCenter);
@@ -49,5 +49,7 @@ EmptyState::EmptyState(const QString& icon_name, const QString& title, const QSt
         layout->addLayout(row);
     }
 }
+
+void EmptyState::retint() { glyph_->setPixmap(icons::pixmap(icon_name_, quorel::palette().faint, 34)); }
 
 }  // namespace quorel

@@ -3,6 +3,7 @@
 #include "ui/components/kit.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,13 @@ class EmptyState : public QFrame {
 public:
     EmptyState(const QString& icon_name, const QString& title, const QString& message,
                std::optional<Action> action = std::nullopt, QWidget* parent = nullptr);
+
+    // Draws the glyph again in the active palette (after a theme switch).
+    void retint();
+
+private:
+    QString icon_name_;
+    QLabel* glyph_ = nullptr;
 };
 
 }  // namespace quorel

@@ -152,9 +152,7 @@ void StructuredRecordsPage::refresh() {
         table_->setVisible(!rows.isEmpty());
         empty_->setVisible(rows.isEmpty());
         // The empty state's glyph is drawn in the palette of the moment: keep it in step with theme switches.
-        if (auto* glyph = empty_->findChild<QLabel*>(QStringLiteral("EmptyIcon"))) {
-            glyph->setPixmap(icons::pixmap(QStringLiteral("councils"), quorel::palette().faint, 34));
-        }
+        empty_->retint();
     });
 }
 

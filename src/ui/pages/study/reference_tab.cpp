@@ -124,7 +124,11 @@ const StudyEntry* ReferenceTab::current_entry() const {
 void ReferenceTab::refresh() {
     if (!error_.isEmpty()) {
         // The empty state's glyph carries the palette it was drawn in.
-        show_unavailable();
+        if (unavailable_ != nullptr) {
+            unavailable_->retint();
+        } else {
+            show_unavailable();
+        }
         return;
     }
     if (const StudyEntry* entry = current_entry()) {
