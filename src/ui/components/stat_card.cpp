@@ -13,7 +13,7 @@ namespace quorel {
 
 StatCard::StatCard(const QString& caption, const QString& value_text, const QString& detail_text,
                    const QString& icon_name, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), icon_name_(icon_name) {
     setObjectName(QStringLiteral("StatCard"));
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
@@ -25,10 +25,10 @@ StatCard::StatCard(const QString& caption, const QString& value_text, const QStr
     top->addWidget(label(caption, QStringLiteral("StatLabel")));
     top->addStretch();
     if (!icon_name.isEmpty()) {
-        auto* glyph = new QLabel;
-        glyph->setObjectName(QStringLiteral("StatIcon"));
-        glyph->setPixmap(icons::pixmap(icon_name, quorel::palette().accent, 16));
-        top->addWidget(glyph);
+        glyph_ = new QLabel;
+        glyph_->setObjectName(QStringLiteral("StatIcon"));
+        retint();
+        top->addWidget(glyph_);
     }
     layout->addLayout(top);
 
@@ -50,6 +50,12 @@ void StatCard::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT clicked();
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void StatCard::retint() {
+    if (glyph_ != nullptr) {
+        glyph_->setPixmap(icons::pixmap(icon_name_, quorel::palette().accent, 16));
+    }
 }
 
 }  // namespace quorel

@@ -17,6 +17,8 @@ public:
 
     // Replaces the value; the detail only when `detail` is non-empty.
     void set_value(const QString& value, const QString& detail = {});
+    // Draws the icon again in the active palette (after a theme switch).
+    void retint();
 
     QLabel* value = nullptr;
     QLabel* detail = nullptr;
@@ -26,6 +28,10 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString icon_name_;
+    QLabel* glyph_ = nullptr;
 };
 
 }  // namespace quorel

@@ -145,7 +145,6 @@ void DashboardPage::build() {
 StatCard* DashboardPage::stat(const QString& caption, const QString& icon_name, const QString& target) {
     auto* card = new StatCard(caption, QStringLiteral("0"), QString(), icon_name);
     connect(card, &StatCard::clicked, this, [this, target] { Q_EMIT navigate(target); });
-    stat_icons_.append({card, icon_name});
     return card;
 }
 
@@ -173,10 +172,8 @@ void DashboardPage::refresh() {
                                         QStringLiteral("of %1 weekly assignments").arg(counts.assignments));
         local_documents->set_value(QString::number(documents), QStringLiteral("imported and indexed"));
         // The stat icons are pixmaps in the accent colour: repaint them for the current theme.
-        for (const auto& [card, icon_name] : stat_icons_) {
-            if (auto* glyph = card->findChild<QLabel*>(QStringLiteral("StatIcon"))) {
-                glyph->setPixmap(icons::pixmap(icon_name, quorel::palette().accent, 16));
-            }
+        for (StatCard* card : {courses_started, readings_complete, assignments_complete, local_documents}) {
+            card->retint();
         }
 
         reading_ring->set_progress(static_cast<int>(counts.readings_complete), static_cast<int>(counts.readings));

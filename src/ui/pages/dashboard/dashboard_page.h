@@ -59,7 +59,6 @@ private:
     CurriculumService& curriculum_;
     LibraryService& library_;
     NoteService& notes_;
-    QList<QPair<StatCard*, QString>> stat_icons_;
 };
 
 }  // namespace quorel
