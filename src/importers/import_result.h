@@ -16,6 +16,18 @@ struct ExtractedPage {
     QString heading;                 // section heading; importers leave it empty
 };
 
+// The characters of `text` as a reader counts them (code points: a surrogate pair is one), by which a page's
+// text is judged too little to be real.
+inline qsizetype code_points(const QString& text) {
+    qsizetype count = 0;
+    for (const QChar c : text) {
+        if (!c.isLowSurrogate()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // What one parse returns.
 struct ImportResult {
     QString title;

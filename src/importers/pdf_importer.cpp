@@ -289,16 +289,6 @@ private:
     MupdfSession state_;
 };
 
-qsizetype code_points(const QString& text) {
-    qsizetype count = 0;
-    for (const QChar c : text) {
-        if (!c.isLowSurrogate()) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
 QStringList PdfImporter::extensions() const { return {QStringLiteral(".pdf")}; }

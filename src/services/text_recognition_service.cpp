@@ -24,16 +24,6 @@ namespace quorel {
 
 namespace {
 
-qsizetype code_points(const QString& text) {
-    qsizetype count = 0;
-    for (const QChar c : text) {
-        if (!c.isLowSurrogate()) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 QStringList split_tags(const QString& tags) {
     QStringList parts;
     for (const QString& part : tags.split(QLatin1Char(','))) {
