@@ -1,6 +1,7 @@
 // BackupService::create of the starter library's database (both Bibles, the curriculum, the seed records and
 // the bundled documents), side by side in one run with the zip command at levels 1 and 9 over the same files.
 // Needs the generated starter resources (target quorel_starter_resources) and the zip command.
+#include "app/starter_installer.h"
 #include "backup/backup_service.h"
 #include "config/app_paths.h"
 #include "database/database.h"
@@ -35,7 +36,7 @@ Library& library() {
         lib->paths->ensure();
         lib->db = std::make_unique<quorel::Database>(lib->paths->database());
         lib->db->initialize();
-        quorel::StarterLibraryService starter(*lib->db, *lib->paths);
+        quorel::StarterInstaller starter(*lib->db, *lib->paths);
         starter.install();
         for (const auto& entry : starter.missing_bundled_documents()) {
             starter.install_bundled_document(entry);

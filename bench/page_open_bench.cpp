@@ -5,8 +5,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/page_names.h"
 #include "ui/startup.h"
-#include "ui/workers/background_jobs.h"
-#include "ui/workers/starter_content_worker.h"
+#include "ui/tasks/background_jobs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,8 +26,7 @@ StartedApplication* started_application = nullptr;
 void wait_for_bundled_install(MainWindow& window) {
     QElapsedTimer waited;
     waited.start();
-    while (window.jobs().starter_worker() != nullptr && window.jobs().starter_worker()->isRunning() &&
-           waited.elapsed() < 120000) {
+    while (window.jobs().bundled_install() != nullptr && waited.elapsed() < 120000) {
         QTest::qWait(50);
     }
 }

@@ -2,9 +2,11 @@
 // the search index of, a library of 100,000 chunks (QUOREL_BENCH_CHUNKS changes it). A 5 ms timer ticks on the
 // interface thread while the worker runs; the longest gap between two ticks is the worst stall the user sees.
 // Target: no gap over 50 ms.
+#include "app/starter_installer.h"
 #include "backup/backup_service.h"
 #include "config/settings_store.h"
 #include "page_bench_library.h"
+#include "services/search_service.h"
 #include "services/starter_library_service.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/prompts.h"
@@ -42,8 +44,9 @@ void measure(benchmark::State& state, bool backup) {
     quorel::bench::BenchLibrary& l = library();
     quorel::SettingsStore settings(l.paths.settings());
     quorel::BackupService backups(l.paths);
-    quorel::StarterLibraryService starter(*l.db, l.paths);
-    quorel::SettingsPage page(settings, l.paths, backups, starter, *l.db);
+    quorel::StarterInstaller starter(*l.db, l.paths);
+    quorel::SearchService search(*l.db);
+    quorel::SettingsPage page(settings, l.paths, backups, starter, search);
     page.resize(1200, 900);
     page.show();
     QApplication::processEvents();

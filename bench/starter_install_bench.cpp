@@ -3,6 +3,7 @@
 //
 // Needs the generated starter Bibles (target quorel_starter_resources).
 
+#include "app/starter_installer.h"
 #include "config/app_paths.h"
 #include "config/resources.h"
 #include "database/database.h"
@@ -100,7 +101,7 @@ void BM_StarterInstall(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<Fresh>();
-        quorel::StarterLibraryService starter(*fresh->db, *fresh->paths);
+        quorel::StarterInstaller starter(*fresh->db, *fresh->paths);
         state.ResumeTiming();
         benchmark::DoNotOptimize(starter.install());
         state.PauseTiming();

@@ -38,22 +38,22 @@ Database& database() {
 }
 
 void BM_BuildStudyToolsPage(benchmark::State& state) {
-    Database& db = database();
+    StudyService study(database());
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto page = std::make_unique<StudyToolsPage>(db);
+        auto page = std::make_unique<StudyToolsPage>(study);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(page.get());
     }
 }
 
 void BM_BuildAndShowStudyToolsPage(benchmark::State& state) {
-    Database& db = database();
+    StudyService study(database());
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto page = std::make_unique<StudyToolsPage>(db);
+        auto page = std::make_unique<StudyToolsPage>(study);
         page->resize(1180, 820);
         page->show();
         QApplication::processEvents();

@@ -7,6 +7,7 @@
 // of each translation must equal the verse lines of its file, and every verse must have its index row; any
 // difference fails the build. The file is written in rollback-journal mode (so that it can be read where it is
 // installed, without write access) and compacted.
+#include "app/starter_installer.h"
 #include "config/app_paths.h"
 #include "database/database.h"
 #include "services/starter_library_service.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         paths.ensure();
         Database database(paths.database());
         database.initialize();
-        quorel::StarterLibraryService starter(database, paths, resources);
+        quorel::StarterInstaller starter(database, paths, resources);
         starter.install_bibles();
 
         const QString starter_folder = starter.starter_folder();

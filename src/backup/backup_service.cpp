@@ -1,12 +1,12 @@
 #include "backup/backup_service.h"
 
-#include "backup/zip_archive.h"
+#include "archive/file_copy.h"
+#include "archive/zip_archive.h"
 #include "config/json_error.h"
 #include "config/logging.h"
 #include "config/stored_json.h"
 #include "database/database.h"
 #include "database/database_error.h"
-#include "services/file_copy.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "importers/epub_importer.h"
 
-#include "backup/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "config/errors.h"
 #include "importers/html_text.h"
 #include "importers/xml_util.h"

@@ -98,4 +98,6 @@ qint64 SearchService::save_search(const QString& name, const QString& query) con
     return db_->execute(QStringLiteral("INSERT INTO saved_searches (name, query) VALUES (?, ?)"), {name, query});
 }
 
+void SearchService::rebuild_index() const { db_->rebuild_search_index(); }
+
 }  // namespace quorel

@@ -40,6 +40,8 @@ public:
                                int limit = 100, int offset = 0) const;
     // Stores a named search; returns the new saved_searches id.
     qint64 save_search(const QString& name, const QString& query) const;
+    // Empties and refills the whole index from the library's rows (long: run it in the background).
+    void rebuild_index() const;
 
 private:
     Database* db_;

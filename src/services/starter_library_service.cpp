@@ -1,5 +1,6 @@
 #include "services/starter_library_service.h"
 
+#include "archive/file_copy.h"
 #include "config/errors.h"
 #include "config/logging.h"
 #include "config/resources.h"
@@ -7,7 +8,6 @@
 #include "database/connection.h"
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
-#include "services/file_copy.h"
 #include "services/library_service.h"
 #include "services/structured_data_service.h"
 
@@ -114,13 +114,13 @@ int manifest_version(const Json& manifest) {
     return found != manifest.end() && found->is_number_integer() ? found->get<int>() : 1;
 }
 
-// The structured kinds in seeding order with their manifest keys.
-const std::pair<const char*, const char*> STRUCTURED_KINDS[] = {
-    {"fathers", "fathers"}, {"councils", "council"}, {"timeline", "timeline"}, {"maps", "map"}};
-
-void delete_structured(Database& database, const Json& manifest) {
-    for (const auto& [key, kind] : STRUCTURED_KINDS) {
-        StructuredDataService service(database, QString::fromLatin1(kind));
+void delete_structured(const StarterServices& services, const Json& manifest) {
+    // The structured kinds in seeding order with their manifest keys.
+    const std::pair<const char*, StructuredDataService&> kinds[] = {{"fathers", services.fathers},
+                                                                    {"councils", services.councils},
+                                                                    {"timeline", services.timeline},
+                                                                    {"maps", services.places}};
+    for (const auto& [key, service] : kinds) {
         for (const qint64 id : json_ids(manifest, key)) {
             service.delete_record(id);
         }
@@ -136,9 +136,11 @@ void seed_structured(Database& database, Json& manifest) {
 
 }  // namespace
 
-StarterLibraryService::StarterLibraryService(Database& database, AppPaths& paths, const QString& resources_folder)
+StarterLibraryService::StarterLibraryService(Database& database, AppPaths& paths, StarterServices services,
+                                             const QString& resources_folder)
     : db_(database),
       paths_(paths),
+      services_(services),
       starter_folder_(
           QDir(resources_folder.isEmpty() ? resources_root() : resources_folder).filePath(QStringLiteral("starter"))) {}
 
@@ -207,7 +209,7 @@ Json StarterLibraryService::first_install() {
 Json StarterLibraryService::upgrade(Json manifest) {
     const int version = manifest_version(manifest);
     if (version < 2) {
-        delete_structured(db_, manifest);
+        delete_structured(services_, manifest);
         if (const auto old_id = json_id(manifest, "translation_id")) {
             const auto old =
                 db_.one(QStringLiteral("SELECT abbreviation FROM bible_translations WHERE id = ?"), {*old_id});
@@ -220,7 +222,7 @@ Json StarterLibraryService::upgrade(Json manifest) {
                 if (annotated) {
                     manifest["legacy_translation_id"] = *old_id;
                 } else {
-                    BibleService(db_).delete_translation(*old_id);
+                    services_.bible.delete_translation(*old_id);
                 }
             }
         }
@@ -299,8 +301,8 @@ qint64 StarterLibraryService::install_bible(bool king_james) {
     if (!QFileInfo(path).isFile()) {
         throw InvalidInput(QStringLiteral("The starter Bible file %1 is missing.").arg(QDir::toNativeSeparators(path)));
     }
-    return BibleService(db_).import_vpl(path, king_james ? KJV_NAME : WEB_NAME, abbreviation, QStringLiteral("English"),
-                                        king_james ? KJV_LICENSE : WEB_LICENSE, king_james ? KJV_SOURCE : WEB_SOURCE);
+    return services_.bible.import_vpl(path, king_james ? KJV_NAME : WEB_NAME, abbreviation, QStringLiteral("English"),
+                                      king_james ? KJV_LICENSE : WEB_LICENSE, king_james ? KJV_SOURCE : WEB_SOURCE);
 }
 
 std::optional<qint64> StarterLibraryService::document_with_hash(const QString& hash) const {
@@ -314,9 +316,8 @@ std::optional<qint64> StarterLibraryService::document_with_hash(const QString& h
 std::optional<qint64> StarterLibraryService::import_starter_document(const QString& path, const QString& tags,
                                                                      const QString& collection,
                                                                      const std::function<bool()>& cancelled) {
-    LibraryService library(db_, paths_);
     try {
-        return library.import_document(path, true, tags, collection, cancelled).id;
+        return services_.library.import_document(path, true, tags, collection, cancelled).id;
     } catch (const DuplicateDocumentError&) {
         return document_with_hash(LibraryService::file_sha256(path));
     }
@@ -348,7 +349,7 @@ void StarterLibraryService::save_manifest(const Json& manifest, bool replace) {
 }
 
 void StarterLibraryService::finish_install(const Json& manifest) {
-    CurriculumService(db_).install();
+    services_.curriculum.install();
     mark_bundled_readings(manifest);
 }
 
@@ -464,27 +465,25 @@ void StarterLibraryService::record_document(qint64 document_id) {
 }
 
 void StarterLibraryService::remove() {
-    CurriculumService(db_).remove();
+    services_.curriculum.remove();
     const auto current = manifest();
     if (!current) {
         return;
     }
-    BibleService bibles(db_);
     for (const char* key : {"translation_id", "legacy_translation_id", "kjv_translation_id"}) {
         if (const auto id = json_id(*current, key)) {
-            bibles.delete_translation(*id);
+            services_.bible.delete_translation(*id);
         }
     }
-    delete_structured(db_, *current);
+    delete_structured(services_, *current);
 
-    LibraryService library(db_, paths_);
     QList<qint64> documents;
     if (const auto document_id = json_id(*current, "document_id")) {
         documents.append(*document_id);
     }
     documents.append(json_ids(*current, "documents"));
     for (const qint64 id : documents) {
-        library.remove(id, true);
+        services_.library.remove(id, true);
     }
 
     db_.connect([&](Connection& c) {

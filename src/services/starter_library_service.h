@@ -15,6 +15,23 @@
 
 namespace quorel {
 
+class BibleService;
+class CurriculumService;
+class LibraryService;
+class StructuredDataService;
+
+// The services the starter collection installs and removes through. The bundle owns them.
+struct StarterServices {
+    LibraryService& library;
+    BibleService& bible;
+    CurriculumService& curriculum;
+    // The record kinds the collection seeds, in seeding order.
+    StructuredDataService& fathers;
+    StructuredDataService& councils;
+    StructuredDataService& timeline;
+    StructuredDataService& places;
+};
+
 // Key of the app_meta row holding the starter manifest; its presence means "installed".
 inline const QString STARTER_KEY = QStringLiteral("starter_library_v1");
 // The collection version this program installs; older manifests are upgraded.
@@ -53,7 +70,8 @@ public:
     using Json = nlohmann::ordered_json;
 
     // `resources_folder` replaces resources_root() (tests); the starter files are read from its "starter" folder.
-    StarterLibraryService(Database& database, AppPaths& paths, const QString& resources_folder = {});
+    StarterLibraryService(Database& database, AppPaths& paths, StarterServices services,
+                          const QString& resources_folder = {});
 
     const QString& starter_folder() const { return starter_folder_; }
 
@@ -107,6 +125,7 @@ private:
 
     Database& db_;
     AppPaths& paths_;
+    StarterServices services_;
     QString starter_folder_;
 };
 

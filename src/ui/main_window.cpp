@@ -1,11 +1,11 @@
 #include "ui/main_window.h"
 
+#include "app/services.h"
 #include "config/app_info.h"
 #include "config/app_paths.h"
 #include "config/resources.h"
 #include "config/settings_store.h"
 #include "services/library_service.h"
-#include "services/services.h"
 #include "services/starter_library_service.h"
 #include "ui/components/kit.h"
 #include "ui/components/search_field.h"
@@ -14,6 +14,7 @@
 #include "ui/dialogs/shortcuts_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page.h"
+#include "ui/pages/page_host.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/page_registry.h"
 #include "ui/pages/reader_page.h"
@@ -22,9 +23,10 @@
 #include "ui/shell/palette_entries.h"
 #include "ui/shell/shortcut_bindings.h"
 #include "ui/shell/workspace_splitter.h"
+#include "ui/tasks/background_jobs.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
-#include "ui/workers/background_jobs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +44,42 @@ namespace {
 
 QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette().muted, 16); }
 
+// The window as its pages see it.
+class WindowHost : public PageHost {
+public:
+    explicit WindowHost(MainWindow& window) : PageHost(&window), window_(window) {
+        connect(&window, &MainWindow::search_requested, this, &PageHost::search_requested);
+        connect(&window, &MainWindow::theme_switched, this, &PageHost::theme_switched);
+    }
+
+    void open_page(const QString& name, bool new_action) override { window_.open_page(name, new_action); }
+    void refresh_page(const QString& name) override { window_.refresh_page(name); }
+    void refresh_pages() override {
+        for (const auto& [name, page] : window_.pages()) {
+            page->refresh();
+        }
+    }
+    void open_document(qint64 document_id, int page) override { window_.open_document(document_id, page); }
+    void open_search_result(const QString& entity_type, qint64 entity_id, const QString& location) override {
+        window_.open_search_result(entity_type, entity_id, location);
+    }
+    void close_readers() override { window_.close_readers(); }
+    void show_status(const QString& message) override {
+        if (message.isEmpty()) {
+            window_.statusBar()->clearMessage();
+        } else {
+            window_.statusBar()->showMessage(QStringLiteral("  ") + message);
+        }
+    }
+    void show_toast(const QString& message, const QString& tone) override { window_.show_toast(message, tone); }
+    void set_context(const ContextPayload& payload) override { window_.context->set_context(payload); }
+    void set_theme(const QString& theme) override { window_.set_theme(theme); }
+    TaskRunner& tasks() override { return window_.tasks(); }
+
+private:
+    MainWindow& window_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(Services& services_, QWidget* parent)
@@ -54,6 +92,8 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
         setWindowIcon(QIcon(icon_path));
     }
 
+    tasks_ = new TaskRunner(this);
+    host_ = new WindowHost(*this);
     toasts = std::make_unique<ToastManager>(this);
     build_shell();
     bind_shortcuts(*this);
@@ -72,7 +112,7 @@ MainWindow::~MainWindow() { disconnect(tabs, nullptr, this, nullptr); }
 // Construction
 
 Page* MainWindow::build_page(const PageEntry& entry) {
-    Page* page = entry.create(services, *this);
+    Page* page = entry.create(services, *host_);
     if (page->objectName().isEmpty()) {
         page->setObjectName(entry.name);
     }
@@ -89,7 +129,7 @@ Page* MainWindow::build_page(const PageEntry& entry) {
 void MainWindow::connect_page(Page* page) {
     connect(page, &Page::notify, this, &MainWindow::show_toast);
     connect(page, &Page::navigate, this, [this](const QString& target) { open_page(target); });
-    connect(page, &Page::open_document, this, &MainWindow::open_document);
+    connect(page, &Page::open_document, this, [this](qint64 document_id) { open_document(document_id); });
     connect(page, &Page::context_changed, this, [this, page](const ContextPayload& payload) {
         if (tabs->currentWidget() == page) {
             context->set_context(payload);
@@ -130,7 +170,12 @@ void MainWindow::build_status_bar() {
     statusBar()->addWidget(
         label(QStringLiteral("  Offline-first \u00B7 No telemetry \u00B7 Data: %1").arg(paths.root()),
               QStringLiteral("Faint")));
-    jobs_ = new BackgroundJobs(services, statusBar(), this);
+    auto* busy = label(QString(), QStringLiteral("Faint"));
+    busy->setObjectName(QStringLiteral("StatusBusy"));
+    statusBar()->addPermanentWidget(busy);
+    connect(tasks_, &TaskRunner::busy_changed, busy,
+            [busy](const QString& text) { busy->setText(text.isEmpty() ? QString() : text + QStringLiteral("  ")); });
+    jobs_ = new BackgroundJobs(services, *tasks_, this);
     connect(jobs_, &BackgroundJobs::bundled_install_finished, this, [this](int imported) {
         if (imported > 0) {
             show_toast(QStringLiteral("%1 bundled public-domain text(s) were added to your Library.").arg(imported),
@@ -207,16 +252,28 @@ void MainWindow::refresh_page(const QString& name) {
     }
 }
 
-void MainWindow::open_document(qint64 document_id) {
-    if (ReaderPage* existing = reader(document_id)) {
-        tabs->setCurrentWidget(existing);
-        return;
+void MainWindow::open_document(qint64 document_id, int page) {
+    ReaderPage* viewer = reader(document_id);
+    if (viewer != nullptr) {
+        tabs->setCurrentWidget(viewer);
+    } else {
+        const auto row = services.library().document(document_id);
+        viewer = create_reader(services, document_id);
+        connect_page(viewer);
+        const QString title = row ? row->text(QStringLiteral("title")) : QStringLiteral("Document");
+        tabs->setCurrentIndex(tabs->addTab(viewer, tab_icon(QStringLiteral("document")), title));
     }
-    const auto row = services.library().document(document_id);
-    ReaderPage* viewer = create_reader(services, document_id);
-    connect_page(viewer);
-    const QString title = row ? row->text(QStringLiteral("title")) : QStringLiteral("Document");
-    tabs->setCurrentIndex(tabs->addTab(viewer, tab_icon(QStringLiteral("document")), title));
+    if (page > 0) {
+        viewer->show_page(page);
+    }
+}
+
+void MainWindow::close_readers() {
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        if (qobject_cast<ReaderPage*>(tabs->widget(i)) != nullptr) {
+            close_tab(i);
+        }
+    }
 }
 
 void MainWindow::on_current_tab_changed(int index) {
@@ -334,7 +391,7 @@ void MainWindow::show_about() { AboutDialog(QString::fromLatin1(PACKAGE_VERSION)
 // Window events
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    workers_abandoned_ = !jobs_->stop(CLOSE_WAIT_MS) || workers_abandoned_;
+    workers_abandoned_ = !tasks_->shutdown(CLOSE_WAIT_MS) || workers_abandoned_;
     QStringList open_pages;
     for (int i = 0; i < tabs->count(); ++i) {
         if (const QString name = page_name(tabs->widget(i)); !name.isEmpty()) {

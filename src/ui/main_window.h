@@ -21,6 +21,8 @@ class ContextPanel;
 class HeaderBar;
 class Page;
 struct PageEntry;
+class PageHost;
+class TaskRunner;
 class ReaderPage;
 class Services;
 class SettingsStore;
@@ -50,9 +52,12 @@ public:
     // Refreshes one registry page (no tab change) when it has been built; a page not yet built reads everything
     // when it is; unknown names are ignored.
     void refresh_page(const QString& name);
-    // Opens (or focuses) the reader tab of a document.
-    void open_document(qint64 document_id);
+    // Opens (or focuses) the reader tab of a document; a `page` from 1 brings that page into view.
+    void open_document(qint64 document_id, int page = 0);
+    // A document hit gives the document id and its page (as text) in `location`; a record hit opens its page.
     void open_search_result(const QString& entity_type, qint64 entity_id, const QString& location = {});
+    // Closes every reader tab.
+    void close_readers();
     void open_user_guide();
     void open_command_palette();
     void show_shortcuts();
@@ -93,10 +98,14 @@ public:
     std::unique_ptr<ToastManager> toasts;
 
     // The bundled-text import (started at construction) and the scheduled backup (start-up starts it once the
-    // window is shown), with their progress in the status bar.
+    // window is shown).
     BackgroundJobs& jobs() const { return *jobs_; }
-    // True when a worker was still running when the close bound ran out: the process must end without
-    // destroying it (start-up then exits at once).
+    // The one background helper: every page's long work and the window's own; its busy text is in the status bar.
+    TaskRunner& tasks() const { return *tasks_; }
+    // What the pages see of the window.
+    PageHost& host() const { return *host_; }
+    // True when a job was still running when the close bound ran out: the process must end without waiting for
+    // it (start-up then exits at once).
     bool workers_abandoned() const { return workers_abandoned_; }
 
 Q_SIGNALS:
@@ -120,6 +129,8 @@ private:
     QList<QPair<QString, Page*>> pages_;
     void fit_to_screen();
 
+    TaskRunner* tasks_ = nullptr;
+    PageHost* host_ = nullptr;
     BackgroundJobs* jobs_ = nullptr;
     bool workers_abandoned_ = false;
     bool screen_connected_ = false;

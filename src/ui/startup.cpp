@@ -11,7 +11,7 @@
 #include "services/starter_library_service.h"
 #include "ui/main_window.h"
 #include "ui/theme/theme.h"
-#include "ui/workers/background_jobs.h"
+#include "ui/tasks/background_jobs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -178,9 +178,17 @@ StartedApplication build_application(int& argc, char** argv) {
     Database& database = *started.database;
     database.initialize();
 
+    // 12: settings (what a killed save left beside the file is swept first, under the lock), and every service
+    // over the database and the settings.
+    SettingsStore::sweep_stale(paths.settings());
+    started.settings = std::make_unique<SettingsStore>(paths.settings());
+    SettingsStore& settings = *started.settings;
+    started.services = std::make_unique<Services>(database, *started.paths, settings);
+    Services& services = *started.services;
+
     // step 9-11: starter collection, behind a splash screen on the first start.
     std::unique_ptr<QSplashScreen>& splash = started.splash;
-    StarterLibraryService starter(database, *started.paths);
+    StarterLibraryService& starter = services.starter();
     if (!starter.is_installed()) {
         splash = splash_screen();
         splash->show();
@@ -192,19 +200,13 @@ StartedApplication build_application(int& argc, char** argv) {
     starter.install();
     // end step 9-11
 
-    // 12: settings (what a killed save left beside the file is swept first, under the lock).
-    SettingsStore::sweep_stale(paths.settings());
-    started.settings = std::make_unique<SettingsStore>(paths.settings());
-    SettingsStore& settings = *started.settings;
-
     // step 13-14: library check and scheduled backup.
-    const LibraryService library(database, *started.paths);
-    library.mark_missing_files();
+    services.library().mark_missing_files();
     // Copies of imports killed before they committed; no import runs yet.
-    library.sweep_stale_copies();
-    // What a killed backup or restore left is swept now, under the lock; the scheduled backup itself runs on a
-    // worker once the window is shown (a start never waits for it).
-    BackupService(paths).sweep_stale();
+    services.library().sweep_stale_copies();
+    // What a killed backup or restore left is swept now, under the lock; the scheduled backup itself runs in the
+    // background once the window is shown (a start never waits for it).
+    services.backup().sweep_stale();
     started.backup_frequency = settings.get_string("automatic_backup_frequency", QStringLiteral("weekly"));
     started.backup_retention = static_cast<int>(whole_number_setting(settings, "backup_retention", 10));
     started.include_managed_documents = truth_setting(settings, "include_managed_documents", false);
@@ -212,8 +214,7 @@ StartedApplication build_application(int& argc, char** argv) {
 
     // step 15-17: theme and main window.
     apply_theme(*started.app, settings.get_string("theme", QStringLiteral("dark")));
-    started.services = std::make_unique<Services>(database, *started.paths, settings);
-    started.window = std::make_unique<MainWindow>(*started.services);
+    started.window = std::make_unique<MainWindow>(services);
     // end step 15-17
 
     return started;

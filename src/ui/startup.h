@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/services.h"
 #include "config/app_paths.h"
 #include "config/settings_store.h"
 #include "database/database.h"
-#include "services/services.h"
 #include "ui/quorel_application.h"
 
 #include <QLockFile>

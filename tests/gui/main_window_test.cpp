@@ -1,10 +1,11 @@
 #include "ui/main_window.h"
 
+#include "app/services.h"
+#include "app/starter_installer.h"
 #include "backup/backup_service.h"
 #include "config/resources.h"
 #include "config/settings_store.h"
 #include "services/library_service.h"
-#include "services/services.h"
 #include "services/starter_library_service.h"
 #include "support/temp_library.h"
 #include "ui/components/search_field.h"
@@ -15,11 +16,10 @@
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"
+#include "ui/tasks/background_jobs.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
-#include "ui/workers/background_jobs.h"
-#include "ui/workers/scheduled_backup_worker.h"
-#include "ui/workers/starter_content_worker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(window.page(QStringLiteral("Settings")), settings);
         QVERIFY(window.page(QStringLiteral("No Such Page")) == nullptr);
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
-        QVERIFY(window.jobs().install_status->text().isEmpty());
+        auto* busy = window.statusBar()->findChild<QLabel*>(QStringLiteral("StatusBusy"));
+        QVERIFY(busy != nullptr && busy->text().isEmpty());
         if (QFileInfo::exists(resources_root() + QStringLiteral("/icons/QuorelLibrary.ico"))) {
             QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         }
@@ -456,12 +457,12 @@ private Q_SLOTS:
     void closing_stops_the_bundled_import_at_any_point() {
         QFETCH(int, after_progress);
         Fixture fixture;
-        StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
+        StarterInstaller(fixture.library.db(), fixture.library.paths()).install();
         MainWindow& window = fixture.open();
-        QPointer<StarterContentWorker> worker(window.jobs().starter_worker());
-        QVERIFY(worker != nullptr);
+        QPointer<Task> task(window.jobs().bundled_install());
+        QVERIFY(task != nullptr);
         int seen = 0;
-        connect(worker, &StarterContentWorker::progress, &window, [&](int index) { seen = index; });
+        connect(&window.jobs(), &BackgroundJobs::bundled_progress, &window, [&](int index) { seen = index; });
         if (after_progress > 0) {
             QTRY_VERIFY_WITH_TIMEOUT(seen >= after_progress, 60000);
         }
@@ -470,7 +471,6 @@ private Q_SLOTS:
         QVERIFY(window.close());
         QVERIFY2(clock.elapsed() < MainWindow::CLOSE_WAIT_MS, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!window.workers_abandoned());
-        QVERIFY(worker == nullptr || !worker->isRunning());
         const auto half = fixture.library.db().one(
             QStringLiteral("SELECT COUNT(*) AS n FROM documents WHERE indexing_status <> 'complete'"));
         QCOMPARE(half->integer(QStringLiteral("n")), 0);
@@ -479,10 +479,10 @@ private Q_SLOTS:
     // A scheduled backup cut short by a close leaves no archive that fails to validate, and nothing else behind.
     void closing_during_the_scheduled_backup_leaves_no_broken_archive() {
         Fixture fixture;
-        StarterLibraryService(fixture.library.db(), fixture.library.paths()).install();
+        StarterInstaller(fixture.library.db(), fixture.library.paths()).install();
         MainWindow& window = fixture.open();
         window.jobs().start_scheduled_backup(QStringLiteral("daily"), 10, false);
-        QVERIFY(window.jobs().backup_worker() != nullptr);
+        QVERIFY(window.jobs().scheduled_backup() != nullptr);
         QVERIFY(window.close());
         QVERIFY(!window.workers_abandoned());
         const QDir backups(fixture.library.paths().backups());
@@ -539,10 +539,10 @@ private Q_SLOTS:
         const QString sixty(60, QLatin1Char('a'));
         const QString sixty_one(61, QLatin1Char('b'));
         QCOMPARE(BackgroundJobs::install_status_text(2, 9, sixty),
-                 QStringLiteral("Installing bundled library 2/9: ") + sixty + QStringLiteral("  "));
+                 QStringLiteral("Installing bundled library 2/9: ") + sixty);
         QCOMPARE(BackgroundJobs::install_status_text(3, 9, sixty_one),
                  QStringLiteral("Installing bundled library 3/9: ") + QString(57, QLatin1Char('b')) +
-                     QStringLiteral("\u2026  "));
+                     QStringLiteral("\u2026"));
     }
 };
 

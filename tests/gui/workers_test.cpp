@@ -1,8 +1,6 @@
 #include "services/library_service.h"
-#include "services/starter_library_service.h"
 #include "support/temp_library.h"
 #include "ui/workers/import_worker.h"
-#include "ui/workers/starter_content_worker.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -152,68 +150,6 @@ private Q_SLOTS:
         worker.start();
         QTRY_VERIFY(report.done);
         QCOMPARE(report.failed, 2);  // cancelled before the run: every job reported as cancelled
-    }
-
-    void bundled_run_with_nothing_missing() {
-        TempLibrary library;
-        QDir().mkpath(library.path(QStringLiteral("resources/starter")));
-        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
-        StarterContentWorker worker(starter);
-        QSignalSpy progress(&worker, &StarterContentWorker::progress);
-        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
-        worker.start();
-        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
-        QCOMPARE(progress.count(), 0);
-        QCOMPARE(finished.first().first().toInt(), 0);
-    }
-
-    void bundled_run_with_a_broken_list_counts_zero() {
-        TempLibrary library;
-        library.write_file(QStringLiteral("resources/starter/bundled_documents.json"), "{ not json");
-        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
-        StarterContentWorker worker(starter);
-        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
-        worker.start();
-        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
-        QCOMPARE(finished.first().first().toInt(), 0);
-    }
-
-    void bundled_run_reports_titles_and_skips_what_it_cannot_install() {
-        TempLibrary library;
-        library.write_file(QStringLiteral("resources/starter/one.txt"), "One bundled text.");
-        library.write_file(QStringLiteral("resources/starter/two.txt"), "Another bundled text.");
-        library.write_file(QStringLiteral("resources/starter/bundled_documents.json"),
-                           R"({"documents": [{"file": "one.txt", "title": "The First"}, {"file": "two.txt"}]})");
-        StarterLibraryService starter(library.db(), library.paths(), library.path(QStringLiteral("resources")));
-        StarterContentWorker worker(starter);
-        QSignalSpy progress(&worker, &StarterContentWorker::progress);
-        QSignalSpy finished(&worker, &StarterContentWorker::finished_installing);
-        worker.start();
-        QVERIFY(worker.wait(5000));  // the spies record directly on the worker thread
-        QCOMPARE(progress.count(), 2);
-        QCOMPARE(progress[0][2].toString(), QStringLiteral("The First"));
-        QCOMPARE(progress[1][2].toString(), QStringLiteral("two.txt"));
-        QCOMPARE(progress[1][0].toInt(), 2);
-        QCOMPARE(progress[1][1].toInt(), 2);
-        // The collection is not recorded as installed here, so nothing is imported.
-        QCOMPARE(finished.first().first().toInt(), 0);
-
-        // Once it is, both texts are imported; the next run finds nothing missing and reports no progress.
-        library.db().execute(QStringLiteral("INSERT INTO app_meta (key, value) VALUES (?, ?)"),
-                             {STARTER_KEY, QStringLiteral(R"({"documents": []})")});
-        StarterContentWorker second(starter);
-        QSignalSpy second_finished(&second, &StarterContentWorker::finished_installing);
-        second.start();
-        QVERIFY(second.wait(5000));
-        QCOMPARE(second_finished.first().first().toInt(), 2);
-
-        StarterContentWorker third(starter);
-        QSignalSpy third_progress(&third, &StarterContentWorker::progress);
-        QSignalSpy third_finished(&third, &StarterContentWorker::finished_installing);
-        third.start();
-        QVERIFY(third.wait(5000));
-        QCOMPARE(third_progress.count(), 0);
-        QCOMPARE(third_finished.first().first().toInt(), 0);
     }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/services.h"
 #include "config/settings_store.h"
-#include "services/services.h"
 #include "support/temp_library.h"
+#include "support/test_page_host.h"
 #include "ui/prompts.h"
 #include "ui/shell/context_payload.h"
 
@@ -22,8 +23,9 @@
 
 namespace quorel::testing {
 
-// What a page test builds a page from: a temporary library with its settings, every service over it, and
-// prompts in scripted mode (queue answers with Prompts::answer; nothing modal ever opens).
+// What a page test builds a page from: a temporary library with its settings, every service over it, a recording
+// PageHost with its own background runner, and prompts in scripted mode (queue answers with Prompts::answer;
+// nothing modal ever opens).
 class PageFixture {
 public:
     explicit PageFixture(const ordered_json& settings_values = ordered_json::object())
@@ -34,12 +36,19 @@ public:
             settings.update(settings_values);
         }
         services_ = std::make_unique<Services>(library.db(), library.paths(), settings);
+        host_ = std::make_unique<TestPageHost>();
     }
-    ~PageFixture() { Prompts::reset(); }
+    // The runner waits for its jobs before the services they use go.
+    ~PageFixture() {
+        host_.reset();
+        Prompts::reset();
+    }
     PageFixture(const PageFixture&) = delete;
     PageFixture& operator=(const PageFixture&) = delete;
 
     Services& services() { return *services_; }
+    TestPageHost& host() { return *host_; }
+    TaskRunner& tasks() { return host_->runner; }
     Database& db() { return library.db(); }
     AppPaths& paths() { return library.paths(); }
 
@@ -48,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<Services> services_;
+    std::unique_ptr<TestPageHost> host_;
 };
 
 // The descendant of `root` of type T named `name`. A missing widget fails the test (and throws, which ends the

@@ -1,6 +1,6 @@
 #include "backup/backup_service.h"
 
-#include "backup/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "database/database_error.h"
 #include "support/failure_of.h"
 #include "support/file_bytes.h"

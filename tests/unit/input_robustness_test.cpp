@@ -2,8 +2,8 @@
 // packs, backup archives and the settings file. Each case must either succeed or fail with an InvalidInput (or
 // one of its kinds) carrying a finished sentence, and a failure must leave the database and the data folder as
 // they were. The mutations are deterministic (fixed seeds), so a failure names a reproducible case.
+#include "archive/zip_archive.h"
 #include "backup/backup_service.h"
-#include "backup/zip_archive.h"
 #include "config/errors.h"
 #include "config/settings_store.h"
 #include "database/database_error.h"

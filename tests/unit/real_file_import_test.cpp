@@ -1,10 +1,10 @@
 // Files as other producers write them, and the file system's own limits: white-space runs in DOCX, ligatures and
 // long vector drawings in PDF, file names that are not UTF-8 or near the name limit, a full disk, and what a
 // killed copy-mode import leaves in the managed-library folder.
+#include "archive/file_copy.h"
 #include "config/errors.h"
 #include "importers/docx_importer.h"
 #include "importers/pdf_importer.h"
-#include "services/file_copy.h"
 #include "services/library_service.h"
 #include "services/search_service.h"
 #include "support/failure_of.h"

@@ -3,6 +3,7 @@
 
 #include "services/starter_library_service.h"
 
+#include "app/starter_installer.h"
 #include "config/errors.h"
 #include "config/logging.h"
 #include "config/resources.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+using quorel::StarterInstaller;
 using quorel::StarterLibraryService;
 using Json = quorel::StarterLibraryService::Json;
 using quorel::testing::TempLibrary;
@@ -95,7 +97,7 @@ protected:
         return library_.write_file(QStringLiteral("resources/starter/") + name, bytes);
     }
 
-    StarterLibraryService service() { return StarterLibraryService(library_.db(), library_.paths(), resources_); }
+    StarterInstaller service() { return StarterInstaller(library_.db(), library_.paths(), resources_); }
 
     qint64 translation(const QString& abbreviation) {
         const auto row = library_.db().one(QStringLiteral("SELECT id FROM bible_translations WHERE abbreviation = ?"),
@@ -480,7 +482,7 @@ protected:
     void make_template() {
         quorel::Database prepared(template_path());
         prepared.initialize();
-        StarterLibraryService(prepared, library_.paths(), resources_).install_bibles();
+        StarterInstaller(prepared, library_.paths(), resources_).install_bibles();
         prepared.execute(QStringLiteral("UPDATE bible_translations SET imported_at = '2000-01-01 00:00:00'"));
         prepared.execute(QStringLiteral("UPDATE schema_version SET applied_at = '2000-01-01 00:00:00'"));
         prepared.compact();
@@ -494,7 +496,7 @@ TEST_F(StarterDatabaseTemplate, NewLibraryStartsFromItAndInstallsTheRest) {
     ASSERT_TRUE(create());
     quorel::Database database(target());
     database.initialize();
-    const Json manifest = StarterLibraryService(database, library_.paths(), resources_).install();
+    const Json manifest = StarterInstaller(database, library_.paths(), resources_).install();
     const auto one = [&](const QString& sql) { return database.one(sql)->integer(QStringLiteral("n")); };
     EXPECT_EQ(manifest.at("translation_id"), 1);
     EXPECT_EQ(manifest.at("kjv_translation_id"), 2);
@@ -562,7 +564,7 @@ TEST(StarterLibraryGenerated, InstallsTheGeneratedBibles) {
         GTEST_SKIP() << "the generated starter Bibles are not built (target quorel_starter_resources)";
     }
     TempLibrary library;
-    StarterLibraryService installer(library.db(), library.paths());
+    StarterInstaller installer(library.db(), library.paths());
     const Json manifest = installer.install();
     auto verses = [&](const char* key) {
         return library.db()

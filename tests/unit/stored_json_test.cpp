@@ -2,6 +2,7 @@
 // program writes must read as unreadable (as its reader treats a missing or broken value), never end the program.
 #include "config/stored_json.h"
 
+#include "app/starter_installer.h"
 #include "services/content_pack_service.h"
 #include "services/curriculum_catalog.h"
 #include "services/curriculum_service.h"
@@ -43,7 +44,7 @@ TEST(StoredJsonTest, DeeplyNestedAppMetaValuesReadAsUnreadable) {
         {"starter manifest", STARTER_KEY,
          [](TempLibrary& lib) {
              // An unreadable manifest lists nothing and counts as the oldest version.
-             const auto manifest = StarterLibraryService(lib.db(), lib.paths()).manifest();
+             const auto manifest = StarterInstaller(lib.db(), lib.paths()).manifest();
              ASSERT_TRUE(manifest.has_value());
              EXPECT_EQ(*manifest, nlohmann::ordered_json::object());
          }},

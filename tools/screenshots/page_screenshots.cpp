@@ -10,8 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/reader_page.h"
 #include "ui/startup.h"
-#include "ui/workers/background_jobs.h"
-#include "ui/workers/starter_content_worker.h"
+#include "ui/tasks/background_jobs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,8 +41,7 @@ int main(int argc, char** argv) {
     // Let the bundled documents arrive (at most a minute) so that the pages show a real library.
     QElapsedTimer waited;
     waited.start();
-    while (window->jobs().starter_worker() != nullptr && window->jobs().starter_worker()->isRunning() &&
-           waited.elapsed() < 60000) {
+    while (window->jobs().bundled_install() != nullptr && waited.elapsed() < 60000) {
         QTest::qWait(200);
     }
     QTest::qWait(500);

@@ -1,9 +1,8 @@
 #include "ui/pages/page_registry.h"
 
+#include "app/services.h"
 #include "config/app_paths.h"
 #include "config/settings_store.h"
-#include "services/services.h"
-#include "ui/main_window.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
 #include "ui/pages/courses/courses_page.h"
@@ -13,6 +12,7 @@
 #include "ui/pages/library/library_page.h"
 #include "ui/pages/maps/maps_page.h"
 #include "ui/pages/notes/notes_page.h"
+#include "ui/pages/page_host.h"
 #include "ui/pages/page_names.h"
 #include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/reader_page.h"
@@ -24,9 +24,6 @@
 #include "ui/pages/search/search_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/pages/study/study_tools_page.h"
-
-#include <QStatusBar>
-#include <QTabWidget>
 
 namespace quorel {
 
@@ -45,29 +42,29 @@ QList<PageEntry> build_registry() {
          QStringLiteral("dashboard"),
          study,
          {},
-         [](Services& services, MainWindow&) -> Page* {
+         [](Services& services, PageHost&) -> Page* {
              return new DashboardPage(services.curriculum(), services.library(), services.notes());
          }},
         {COURSES,
          QStringLiteral("courses"),
          study,
          {QStringLiteral("course"), QStringLiteral("reading")},
-         [](Services& services, MainWindow&) -> Page* { return new CoursesPage(services.curriculum()); }},
+         [](Services& services, PageHost&) -> Page* { return new CoursesPage(services.curriculum()); }},
         {BIBLE,
          QStringLiteral("bible"),
          study,
          {QStringLiteral("bible")},
-         [](Services& services, MainWindow&) { return new BiblePage(services.bible()); }},
+         [](Services& services, PageHost&) { return new BiblePage(services.bible()); }},
         {STUDY_TOOLS,
          QStringLiteral("cards"),
          study,
          {},
-         [](Services& services, MainWindow&) -> Page* { return new StudyToolsPage(services.database); }},
+         [](Services& services, PageHost&) -> Page* { return new StudyToolsPage(services.study()); }},
         {LIBRARY,
          QStringLiteral("library"),
          sources,
          {},
-         [](Services& services, MainWindow&) -> Page* {
+         [](Services& services, PageHost&) -> Page* {
              auto* page = new LibraryPage(services.library(), services.curriculum());
              page->enable_text_recognition(services.text_recognition(), services.settings);
              return page;
@@ -76,18 +73,18 @@ QList<PageEntry> build_registry() {
          QStringLiteral("search"),
          sources,
          {},
-         [](Services& services, MainWindow& window) {
+         [](Services& services, PageHost& host) {
              auto* page = new SearchPage(services.search());
-             QObject::connect(page, &SearchPage::open_result, &window, &MainWindow::open_search_result);
-             QObject::connect(&window, &MainWindow::search_requested, page, &SearchPage::run_query);
+             QObject::connect(page, &SearchPage::open_result, &host, &PageHost::open_search_result);
+             QObject::connect(&host, &PageHost::search_requested, page, &SearchPage::run_query);
              return page;
          }},
-        {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, MainWindow&) { return new LexiconPage(); }},
+        {LEXICON, QStringLiteral("scroll"), sources, {}, [](Services&, PageHost&) { return new LexiconPage(); }},
         {CHURCH_FATHERS,
          QStringLiteral("fathers"),
          sources,
          {QStringLiteral("fathers")},
-         [](Services& services, MainWindow&) -> Page* {
+         [](Services& services, PageHost&) -> Page* {
              return new StructuredRecordsPage(
                  services.fathers(), CHURCH_FATHERS,
                  QStringLiteral("Store, import, search, edit, and export source-attributed patristic records "
@@ -99,7 +96,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("councils"),
          sources,
          {QStringLiteral("council")},
-         [](Services& services, MainWindow&) -> Page* {
+         [](Services& services, PageHost&) -> Page* {
              return new StructuredRecordsPage(
                  services.councils(), COUNCILS,
                  QStringLiteral("Research ecumenical, local, disputed councils, and synods with explicit status and "
@@ -111,47 +108,47 @@ QList<PageEntry> build_registry() {
          QStringLiteral("timeline"),
          sources,
          {QStringLiteral("timeline")},
-         [](Services& services, MainWindow&) -> Page* { return new TimelinePage(services.timeline()); }},
+         [](Services& services, PageHost&) -> Page* { return new TimelinePage(services.timeline()); }},
         {MAPS,
          QStringLiteral("maps"),
          sources,
          {QStringLiteral("map")},
-         [](Services& services, MainWindow&) -> Page* { return new MapsPage(services.places()); }},
+         [](Services& services, PageHost&) -> Page* { return new MapsPage(services.places()); }},
         {RESEARCH_PROJECTS,
          QStringLiteral("projects"),
          research,
          {QStringLiteral("project")},
-         [](Services& services, MainWindow&) -> Page* { return new ProjectsPage(services.projects()); }},
+         [](Services& services, PageHost&) -> Page* { return new ProjectsPage(services.projects()); }},
         {NOTES,
          QStringLiteral("notes"),
          research,
          {QStringLiteral("note")},
-         [](Services& services, MainWindow&) -> Page* { return new NotesPage(services.notes()); }},
+         [](Services& services, PageHost&) -> Page* { return new NotesPage(services.notes()); }},
         {QUOTATIONS,
          QStringLiteral("quotations"),
          research,
          {},
-         [](Services& services, MainWindow&) -> Page* { return new QuotationsPage(services.quotations()); }},
+         [](Services& services, PageHost&) -> Page* { return new QuotationsPage(services.quotations()); }},
         {CITATIONS,
          QStringLiteral("citations"),
          research,
          {},
-         [](Services& services, MainWindow&) -> Page* { return new CitationsPage(services.citations()); }},
+         [](Services& services, PageHost&) -> Page* { return new CitationsPage(services.citations()); }},
         {AI_ASSISTANT,
          QStringLiteral("ai"),
          workshop,
          {},
-         [](Services& services, MainWindow&) { return new AIPage(services.retrieval(), services.settings); }},
+         [](Services& services, PageHost&) { return new AIPage(services.retrieval(), services.settings); }},
         {IMPORT_CENTER,
          QStringLiteral("import"),
          workshop,
          {},
-         [](Services& services, MainWindow& window) -> Page* {
+         [](Services& services, PageHost& host) -> Page* {
              auto* page = new ImportCenterPage(services.import_jobs(), services.library(), &services.content_packs());
              page->enable_text_recognition(services.text_recognition(), services.settings);
-             QObject::connect(page, &ImportCenterPage::library_changed, &window, [&window] {
-                 window.refresh_page(page_names::LIBRARY);
-                 window.refresh_page(page_names::COURSES);
+             QObject::connect(page, &ImportCenterPage::library_changed, &host, [&host] {
+                 host.refresh_page(page_names::LIBRARY);
+                 host.refresh_page(page_names::COURSES);
              });
              return page;
          }},
@@ -159,30 +156,18 @@ QList<PageEntry> build_registry() {
          QStringLiteral("settings"),
          workshop,
          {},
-         [](Services& services, MainWindow& window) -> Page* {
+         [](Services& services, PageHost& host) -> Page* {
              auto* page = new SettingsPage(services.settings, services.paths, services.backup(), services.starter(),
-                                           services.database);
-             QObject::connect(page, &SettingsPage::theme_changed, &window, &MainWindow::set_theme);
-             QObject::connect(&window, &MainWindow::theme_switched, page, &SettingsPage::sync_theme);
+                                           services.search());
+             QObject::connect(page, &SettingsPage::theme_changed, &host, &PageHost::set_theme);
+             QObject::connect(&host, &PageHost::theme_switched, page, &SettingsPage::sync_theme);
              // A restore or a starter install or removal changed what every page shows. Readers close: their
              // document may be gone, or the id may now name another one.
-             QObject::connect(page, &SettingsPage::library_replaced, &window, [&window] {
-                 for (const PageEntry& entry : page_registry()) {
-                     window.refresh_page(entry.name);
-                 }
-                 for (int i = window.tabs->count() - 1; i >= 0; --i) {
-                     if (qobject_cast<ReaderPage*>(window.tabs->widget(i)) != nullptr) {
-                         window.close_tab(i);
-                     }
-                 }
+             QObject::connect(page, &SettingsPage::library_replaced, &host, [&host] {
+                 host.refresh_pages();
+                 host.close_readers();
              });
-             QObject::connect(page, &SettingsPage::busy_changed, &window, [&window](const QString& message) {
-                 if (message.isEmpty()) {
-                     window.statusBar()->clearMessage();
-                 } else {
-                     window.statusBar()->showMessage(QStringLiteral("  ") + message);
-                 }
-             });
+             QObject::connect(page, &SettingsPage::busy_changed, &host, &PageHost::show_status);
              return page;
          }},
     };

@@ -8,8 +8,8 @@
 
 namespace quorel {
 
-class MainWindow;
 class Page;
+class PageHost;
 class ReaderPage;
 class Services;
 
@@ -19,8 +19,8 @@ struct PageEntry {
     QString icon;              // icon name (see icons.h)
     QString group;             // the sidebar group
     QStringList entity_types;  // the search entity types whose hits open this page
-    // Builds the page over the services it needs and makes its page-specific connections to the window.
-    std::function<Page*(Services&, MainWindow&)> create;
+    // Builds the page over the services it needs and makes its page-specific connections to the host.
+    std::function<Page*(Services&, PageHost&)> create;
 };
 
 // The registry in navigation order (the sidebar's groups, in order, flattened). Pages are built in this order.

@@ -13,6 +13,8 @@ public:
     explicit ReaderPage(qint64 document_id, QWidget* parent = nullptr);
 
     qint64 document_id() const { return document_id_; }
+    // Brings a page of the document (from 1) into view; a reader without pages ignores it.
+    virtual void show_page(int /*page*/) {}
 
 private:
     qint64 document_id_;

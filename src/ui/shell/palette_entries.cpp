@@ -1,10 +1,10 @@
 #include "ui/shell/palette_entries.h"
 
+#include "app/services.h"
 #include "config/app_info.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/note_service.h"
-#include "services/services.h"
 #include "ui/main_window.h"
 #include "ui/pages/page_names.h"
 

@@ -1,16 +1,16 @@
 #include "ui/workers/index_rebuild_worker.h"
 
-#include "database/database.h"
+#include "services/search_service.h"
 
 namespace quorel {
 
-IndexRebuildWorker::IndexRebuildWorker(const Database& database, QObject* parent)
-    : TaskWorker(parent), database_(database) {}
+IndexRebuildWorker::IndexRebuildWorker(const SearchService& search, QObject* parent)
+    : TaskWorker(parent), search_(search) {}
 
 IndexRebuildWorker::~IndexRebuildWorker() { finish_before_destruction(); }
 
 QString IndexRebuildWorker::work() {
-    database_.rebuild_search_index();
+    search_.rebuild_index();
     return {};
 }
 

@@ -4,21 +4,21 @@
 
 namespace quorel {
 
-class Database;
+class SearchService;
 
 // Empties and refills the whole search index off the interface thread.
 class IndexRebuildWorker : public TaskWorker {
     Q_OBJECT
 
 public:
-    explicit IndexRebuildWorker(const Database& database, QObject* parent = nullptr);
+    explicit IndexRebuildWorker(const SearchService& search, QObject* parent = nullptr);
     ~IndexRebuildWorker() override;
 
 protected:
     QString work() override;
 
 private:
-    const Database& database_;
+    const SearchService& search_;
 };
 
 }  // namespace quorel

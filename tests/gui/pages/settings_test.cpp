@@ -1,5 +1,6 @@
 // The Settings page: every control writes its settings key, and backups, restores, the index rebuild and the
 // starter install and removal run on workers with their toasts, prompts and page refreshes.
+#include "app/starter_installer.h"
 #include "backup/backup_service.h"
 #include "config/settings_store.h"
 #include "services/bible_service.h"
@@ -65,14 +66,13 @@ struct SettingsFixture {
         const QByteArray kjv = "GEN 1:1 In the beginning God created the heaven and the earth.\n";
         fixture.library.write_file("resources/starter/eng-web_vpl.txt", web);
         fixture.library.write_file("resources/starter/eng-kjv_vpl.txt", kjv);
-        starter =
-            std::make_unique<StarterLibraryService>(fixture.db(), fixture.paths(), fixture.library.path("resources"));
+        starter = std::make_unique<StarterInstaller>(fixture.db(), fixture.paths(), fixture.library.path("resources"));
     }
 
     SettingsPage& page() {
         if (!page_) {
             page_ = std::make_unique<SettingsPage>(fixture.settings, fixture.paths(), fixture.services().backup(),
-                                                   *starter, fixture.db());
+                                                   *starter, fixture.services().search());
             page_->set_url_opener([this](const QUrl& url) { opened.append(url); });
         }
         return *page_;
@@ -90,7 +90,7 @@ struct SettingsFixture {
     QStringList archives() { return fixture.services().backup().archives(); }
 
     PageFixture fixture;
-    std::unique_ptr<StarterLibraryService> starter;
+    std::unique_ptr<StarterInstaller> starter;
     QList<QUrl> opened;
 
 private:
@@ -321,7 +321,7 @@ private Q_SLOTS:
     void closing_the_page_while_a_backup_runs_waits_for_it() {
         SettingsFixture f;
         auto page = std::make_unique<SettingsPage>(f.fixture.settings, f.fixture.paths(), f.fixture.services().backup(),
-                                                   *f.starter, f.fixture.db());
+                                                   *f.starter, f.fixture.services().search());
         page->create_backup();
         QVERIFY(page->is_busy());
         page.reset();  // the worker is finished, not abandoned, and reports to nobody

@@ -53,7 +53,7 @@ const QByteArray PEOPLE_DATES = R"json({"people": [
 struct StudyFolder {
     explicit StudyFolder(PageFixture& fixture, const QStringList& leave_out = {},
                          const QMap<QString, QByteArray>& replace = {})
-        : path(fixture.library.path(QStringLiteral("study"))) {
+        : path(fixture.library.path(QStringLiteral("study"))), service(fixture.db(), path) {
         const QMap<QString, QByteArray> files{{GLOSSARY_FILE, GLOSSARY},
                                               {HERESIES_FILE, HERESIES},
                                               {CREEDS_FILE, CREEDS},
@@ -65,6 +65,7 @@ struct StudyFolder {
         }
     }
     QString path;
+    StudyService service;
 };
 
 void store_progress(PageFixture& fixture, const QString& value) {
@@ -110,7 +111,7 @@ private Q_SLOTS:
 
     void builds_four_tabs_over_the_shipped_files() {
         PageFixture fixture;
-        StudyToolsPage page(fixture.db());
+        StudyToolsPage page(fixture.services().study());
         auto* tabs = child<QTabWidget>(&page, QStringLiteral("StudyToolsTabs"));
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -129,7 +130,7 @@ private Q_SLOTS:
         // Theotokos was missed, the other two were answered once: Theotokos comes first, every time.
         store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 0, "term:Église": 1,
                                                   "term:Hesychasm": 1})json"));
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         FlashcardsTab& cards = *page.flashcards;
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(cards.current_card()->id, QStringLiteral("term:Theotokos (Θεοτόκος)"));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         // All in box 3: drawn from box 3, not "no card".
         store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 3, "term:Église": 3,
                                                   "term:Hesychasm": 3})json"));
-        StudyToolsPage full(fixture.db(), folder.path);
+        StudyToolsPage full(folder.service);
         QVERIFY(full.flashcards->current_card() != nullptr);
         QCOMPARE(full.flashcards->statistics->text(), QStringLiteral("3 of 3 known"));
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture);
         store_progress(fixture, QString::fromUtf8(R"json({"lexicon:G26": 2})json"));
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         FlashcardsTab& cards = *page.flashcards;
         QSignalSpy toasts(&page, &Page::notify);
         QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
@@ -217,7 +218,7 @@ private Q_SLOTS:
         StudyFolder folder(fixture);
         store_progress(fixture, QString::fromUtf8(
                                     R"json({"term:Hesychasm": 2, "person:Athanasius": 3, "person:Augustine": 2})json"));
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         FlashcardsTab& cards = *page.flashcards;
         QSignalSpy toasts(&page, &Page::notify);
         choose_deck(cards, QStringLiteral("People"));
@@ -246,7 +247,7 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture);
         store_progress(fixture, stored);
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         FlashcardsTab& cards = *page.flashcards;
         QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
         QVERIFY(cards.current_card() != nullptr);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture, {},
                            {{PEOPLE_DATES_FILE, R"json({"dates": [{"event": "Nicaea", "year": "325"}]})json"}});
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         FlashcardsTab& cards = *page.flashcards;
         choose_deck(cards, QStringLiteral("People"));
         QCOMPARE(cards.prompt->text(), QStringLiteral("This deck is empty."));
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         PageFixture fixture;
         StudyFolder folder(fixture);
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         ReferenceTab* tabs[] = {nullptr, page.glossary, page.heresies, page.creeds};
         ReferenceTab& reference = *tabs[tab];
         reference.search->setText(query);
@@ -317,7 +318,7 @@ private Q_SLOTS:
         StudyFolder folder(
             fixture, {},
             {{GLOSSARY_FILE, R"json({"terms": [{"term": "<b>Bold</b> & co", "definition": "x < y"}]})json"}});
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         const QString glossary = page.glossary->render(*page.glossary->current_entry());
         QVERIFY(glossary.contains(QStringLiteral("<h3>&lt;b&gt;Bold&lt;/b&gt; &amp; co</h3>")));
         QVERIFY(glossary.contains(QStringLiteral("<p>x &lt; y</p>")));
@@ -343,7 +344,7 @@ private Q_SLOTS:
     void context_follows_the_tab_on_show() {
         PageFixture fixture;
         StudyFolder folder(fixture);
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         QSignalSpy context(&page, &Page::context_changed);
         QVERIFY(!page.emit_context());  // the flashcards tab has no context
 
@@ -398,7 +399,7 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture, bytes.isEmpty() ? QStringList{file} : QStringList{},
                            bytes.isEmpty() ? QMap<QString, QByteArray>{} : QMap<QString, QByteArray>{{file, bytes}});
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         const QString expected = QStringLiteral("The study file \u201c%1\u201d %2").arg(file, message);
 
         QMap<QString, ReferenceTab*> tab_of{
@@ -441,7 +442,7 @@ private Q_SLOTS:
     void refresh_keeps_the_selection_and_statistics() {
         PageFixture fixture;
         StudyFolder folder(fixture);
-        StudyToolsPage page(fixture.db(), folder.path);
+        StudyToolsPage page(folder.service);
         page.glossary->list->setCurrentRow(1);
         apply_theme(*qApp, QStringLiteral("light"));
         page.refresh();

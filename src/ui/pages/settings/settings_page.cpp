@@ -5,7 +5,7 @@
 #include "config/app_paths.h"
 #include "config/errors.h"
 #include "config/settings_store.h"
-#include "database/database.h"
+#include "services/search_service.h"
 #include "services/starter_library_service.h"
 #include "ui/components/card.h"
 #include "ui/components/kit.h"
@@ -81,13 +81,13 @@ QString archive_line(const QString& path) {
 }  // namespace
 
 SettingsPage::SettingsPage(SettingsStore& settings, const AppPaths& paths, BackupService& backup,
-                           StarterLibraryService& starter, const Database& database, QWidget* parent)
+                           StarterLibraryService& starter, SearchService& search, QWidget* parent)
     : Page(parent),
       settings_(settings),
       paths_(paths),
       backup_(backup),
       starter_(starter),
-      database_(database),
+      search_(search),
       url_opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     build();
     load_controls();
@@ -466,7 +466,7 @@ void SettingsPage::rebuild_search_index() {
         return;
     }
     start_job(
-        new IndexRebuildWorker(database_), QStringLiteral("Rebuilding the search index\u2026"),
+        new IndexRebuildWorker(search_), QStringLiteral("Rebuilding the search index\u2026"),
         [this](bool ok, const QString& text) {
             if (!ok) {
                 Q_EMIT notify(QStringLiteral("Could not rebuild the search index: ") + text, QStringLiteral("danger"));

@@ -23,7 +23,7 @@ namespace quorel {
 
 class AppPaths;
 class BackupService;
-class Database;
+class SearchService;
 class SettingsStore;
 class StarterLibraryService;
 class TaskWorker;
@@ -56,7 +56,7 @@ public:
     inline static const QString DEFAULT_ENDPOINT = QStringLiteral("http://127.0.0.1:11434");
 
     SettingsPage(SettingsStore& settings, const AppPaths& paths, BackupService& backup, StarterLibraryService& starter,
-                 const Database& database, QWidget* parent = nullptr);
+                 SearchService& search, QWidget* parent = nullptr);
     ~SettingsPage() override;
 
     void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
@@ -112,7 +112,7 @@ private:
     const AppPaths& paths_;
     BackupService& backup_;
     StarterLibraryService& starter_;
-    const Database& database_;
+    SearchService& search_;
     UrlOpener url_opener_;
     QPointer<TaskWorker> job_;
 

@@ -11,8 +11,7 @@
 
 namespace quorel {
 
-StudyToolsPage::StudyToolsPage(Database& database, const QString& study_folder, QWidget* parent)
-    : Page(parent), service_(database, study_folder) {
+StudyToolsPage::StudyToolsPage(StudyService& service, QWidget* parent) : Page(parent), service_(service) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(11);

@@ -10,7 +10,6 @@ class QTabWidget;
 namespace quorel {
 
 class CreedsTab;
-class Database;
 class FlashcardsTab;
 class GlossaryTab;
 class HeresiesTab;
@@ -22,8 +21,7 @@ class StudyToolsPage : public Page {
     Q_OBJECT
 
 public:
-    explicit StudyToolsPage(Database& database, const QString& study_folder = StudyService::default_folder(),
-                            QWidget* parent = nullptr);
+    explicit StudyToolsPage(StudyService& service, QWidget* parent = nullptr);
 
     void refresh() override;
     bool emit_context() override;
@@ -37,7 +35,7 @@ public:
 private:
     ReferenceTab* current_reference() const;
 
-    StudyService service_;
+    StudyService& service_;
 };
 
 }  // namespace quorel

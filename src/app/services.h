@@ -1,5 +1,9 @@
 #pragma once
 
+#include "services/starter_library_service.h"
+
+#include <QString>
+
 #include <memory>
 
 namespace quorel {
@@ -21,18 +25,20 @@ class SearchService;
 class SettingsStore;
 class StarterLibraryService;
 class StructuredDataService;
+class StudyService;
 class TextRecognitionService;
 
 // Every core service over the one database, made once at start-up and handed to the window and its pages by
-// reference. It outlives the window: pages and workers may use a service until the moment they are destroyed.
+// reference. It outlives the window: pages and background jobs may use a service until the moment they are
+// destroyed. Services that need another service get it from here; none builds its own.
 class Services {
 public:
-    Services(Database& database, AppPaths& paths, SettingsStore& settings);
+    // `resources_folder` replaces resources_root() for the starter collection (tests, the build-time tools).
+    Services(Database& database, AppPaths& paths, SettingsStore& settings, const QString& resources_folder = {});
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
-    Database& database;
     AppPaths& paths;
     SettingsStore& settings;
 
@@ -54,6 +60,10 @@ public:
     BackupService& backup() const { return *backup_; }
     StarterLibraryService& starter() const { return *starter_; }
     TextRecognitionService& text_recognition() const { return *text_recognition_; }
+    StudyService& study() const { return *study_; }
+
+    // The services a starter installer works through (the bundle's own, or another installer's over this library).
+    StarterServices starter_services() const;
 
 private:
     std::unique_ptr<LibraryService> library_;
@@ -74,6 +84,7 @@ private:
     std::unique_ptr<BackupService> backup_;
     std::unique_ptr<StarterLibraryService> starter_;
     std::unique_ptr<TextRecognitionService> text_recognition_;
+    std::unique_ptr<StudyService> study_;
 };
 
 }  // namespace quorel

@@ -1,4 +1,4 @@
-#include "services/services.h"
+#include "app/services.h"
 
 #include "ai/retrieval_service.h"
 #include "backup/backup_service.h"
@@ -17,13 +17,13 @@
 #include "services/search_service.h"
 #include "services/starter_library_service.h"
 #include "services/structured_data_service.h"
+#include "services/study_service.h"
 #include "services/text_recognition_service.h"
 
 namespace quorel {
 
-Services::Services(Database& database_, AppPaths& paths_, SettingsStore& settings_)
-    : database(database_),
-      paths(paths_),
+Services::Services(Database& database_, AppPaths& paths_, SettingsStore& settings_, const QString& resources_folder)
+    : paths(paths_),
       settings(settings_),
       library_(std::make_unique<LibraryService>(database_, paths_)),
       notes_(std::make_unique<NoteService>(database_)),
@@ -41,9 +41,14 @@ Services::Services(Database& database_, AppPaths& paths_, SettingsStore& setting
       import_jobs_(std::make_unique<ImportJobService>(database_)),
       content_packs_(std::make_unique<ContentPackService>(database_)),
       backup_(std::make_unique<BackupService>(paths_)),
-      starter_(std::make_unique<StarterLibraryService>(database_, paths_)),
-      text_recognition_(std::make_unique<TextRecognitionService>(database_, *library_)) {}
+      starter_(std::make_unique<StarterLibraryService>(database_, paths_, starter_services(), resources_folder)),
+      text_recognition_(std::make_unique<TextRecognitionService>(database_, *library_)),
+      study_(std::make_unique<StudyService>(database_)) {}
 
 Services::~Services() = default;
+
+StarterServices Services::starter_services() const {
+    return {*library_, *bible_, *curriculum_, *fathers_, *councils_, *timeline_, *places_};
+}
 
 }  // namespace quorel

@@ -1,4 +1,4 @@
-#include "services/file_copy.h"
+#include "archive/file_copy.h"
 
 #include "config/errors.h"
 

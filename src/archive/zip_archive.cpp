@@ -1,4 +1,4 @@
-#include "backup/zip_archive.h"
+#include "archive/zip_archive.h"
 
 #include "config/errors.h"
 
