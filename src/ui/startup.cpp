@@ -10,8 +10,8 @@
 #include "services/library_service.h"
 #include "services/starter_library_service.h"
 #include "ui/main_window.h"
-#include "ui/theme/theme.h"
 #include "ui/tasks/background_jobs.h"
+#include "ui/theme/theme.h"
 
 #include <QCoreApplication>
 #include <QFile>
