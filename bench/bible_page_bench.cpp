@@ -8,6 +8,7 @@
 #include "services/bible_service.h"
 #include "services/starter_library_service.h"
 #include "ui/pages/bible/bible_page.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ void BM_ChapterSwitchToPsalm119(benchmark::State& state) {
         return;
     }
     Library library;
-    BiblePage page(*library.bible);
+    TaskRunner tasks;
+    BiblePage page(*library.bible, tasks);
     page.resize(1500, 900);
     page.show();
     auto* books = page.findChild<QComboBox*>(QStringLiteral("BibleBook"));

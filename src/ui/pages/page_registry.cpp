@@ -54,7 +54,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("bible"),
          study,
          {QStringLiteral("bible")},
-         [](Services& services, PageHost&) { return new BiblePage(services.bible()); }},
+         [](Services& services, PageHost& host) { return new BiblePage(services.bible(), host.tasks()); }},
         {STUDY_TOOLS,
          QStringLiteral("cards"),
          study,
@@ -138,7 +138,9 @@ QList<PageEntry> build_registry() {
          QStringLiteral("ai"),
          workshop,
          {},
-         [](Services& services, PageHost&) { return new AIPage(services.retrieval(), services.settings); }},
+         [](Services& services, PageHost& host) {
+             return new AIPage(services.retrieval(), services.settings, host.tasks());
+         }},
         {IMPORT_CENTER,
          QStringLiteral("import"),
          workshop,

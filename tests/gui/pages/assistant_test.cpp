@@ -47,7 +47,7 @@ struct AssistantFixture {
     explicit AssistantFixture(const ordered_json& settings = ordered_json::object()) : fixture(settings) {
         import("augustine.txt", "Augustine teaches that grace precedes every good will of the human heart.");
         import("pelagius.txt", "Pelagius held that the will can choose the good without prior grace.");
-        page = std::make_unique<AIPage>(fixture.services().retrieval(), fixture.settings);
+        page = std::make_unique<AIPage>(fixture.services().retrieval(), fixture.settings, fixture.tasks());
         page->resize(900, 700);
         notes = std::make_unique<QSignalSpy>(page.get(), &Page::notify);
     }
@@ -341,8 +341,8 @@ private Q_SLOTS:
                     .endsWith(QStringLiteral("remote \u00b7 blocked by your privacy setting")));
     }
 
-    // The request runs on a worker: the interface thread keeps handling timers, input and the server while it
-    // waits.
+    // The request runs on the task runner: the interface thread keeps handling timers, input and the server while
+    // it waits.
     void the_window_keeps_working_while_an_answer_is_pending() {
         FakeModelServer server;
         server.set_delay(1500);

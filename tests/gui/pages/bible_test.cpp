@@ -5,7 +5,6 @@
 #include "ui/components/empty_state.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/bible/bible_import_dialog.h"
-#include "ui/pages/bible/bible_import_worker.h"
 #include "ui/pages/bible/bible_page.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
@@ -25,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -67,8 +67,9 @@ QVariantMap selected_record(const BiblePage& page) {
                               : table->item(selected.first()->row(), 0)->data(BiblePage::VERSE_ROLE).toMap();
 }
 
+// The reference field keeps the object name the theme styles it by; it is the page's only search field.
 void go_to(BiblePage& page, const QString& reference) {
-    auto* field = page.findChild<SearchField*>();
+    auto* field = child<SearchField>(&page, QStringLiteral("GlobalSearch"));
     field->setText(reference);
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -76,8 +77,7 @@ void go_to(BiblePage& page, const QString& reference) {
 // Fills and accepts the import dialog as soon as the page opens it.
 void answer_import_dialog(BiblePage& page, const QString& name, const QString& abbreviation) {
     QTimer::singleShot(0, &page, [&page, name, abbreviation] {
-        auto* dialog = page.findChild<BibleImportDialog*>();
-        QVERIFY(dialog != nullptr);
+        auto* dialog = child<BibleImportDialog>(&page, QStringLiteral("BibleImportDialog"));
         child<QLineEdit>(dialog, QStringLiteral("BibleImportName"))->setText(name);
         child<QLineEdit>(dialog, QStringLiteral("BibleImportAbbreviation"))->setText(abbreviation);
         child<QPlainTextEdit>(dialog, QStringLiteral("BibleImportAttribution"))->setPlainText(QStringLiteral("Test"));
@@ -87,19 +87,21 @@ void answer_import_dialog(BiblePage& page, const QString& name, const QString& a
     });
 }
 
-// Runs the import action with a file and the dialog answered, and waits for the page's verdict.
-QVariantList import_through_page(BiblePage& page, const QString& path, const QString& abbreviation) {
+// Runs the import action with a file and the dialog answered, calls `during` while the import runs (before any
+// of its result can arrive), and returns the page's verdict: its last toast once the runner is idle.
+QVariantList import_through_page(PageFixture& fixture, BiblePage& page, const QString& path,
+                                 const QString& abbreviation, const std::function<void()>& during = {}) {
     QSignalSpy notes(&page, &Page::notify);
     Prompts::answer(path);
     answer_import_dialog(page, QStringLiteral("Test Bible"), abbreviation);
     button(page, QStringLiteral("Import translation"))->click();
-    if (!QTest::qWaitFor([&] { return !notes.isEmpty(); }, IMPORT_TIMEOUT_MS)) {
+    if (during) {
+        during();
+    }
+    if (!QTest::qWaitFor([&] { return fixture.tasks().is_idle(); }, IMPORT_TIMEOUT_MS) || notes.isEmpty()) {
         return {};
     }
-    if (!QTest::qWaitFor([&] { return page.import_worker() == nullptr; }, IMPORT_TIMEOUT_MS)) {
-        return {};
-    }
-    return notes.first();
+    return notes.last();
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ private Q_SLOTS:
     void cleanupTestCase() { web_.reset(); }
 
     void opens_on_genesis_one_of_the_web() {
-        BiblePage page(web_->services().bible());
+        BiblePage page(web_->services().bible(), web_->tasks());
         QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->currentText(),
                  QStringLiteral("World English Bible (WEB)"));
         QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleBook"))->currentText(), QStringLiteral("Genesis"));
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(verses(page)->item(30, 0)->text(), QStringLiteral("31"));
         QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(),
                  QStringLiteral("Source: eBible.org   ·   License: Public domain"));
-        QVERIFY(page.findChild<EmptyState*>()->isHidden());
+        QVERIFY(child<EmptyState>(&page, QStringLiteral("Card"))->isHidden());
     }
 
     void typed_reference_jumps_to_its_verse_data() {
@@ -161,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, book);
         QFETCH(int, chapter);
         QFETCH(int, verse);
-        BiblePage page(web_->services().bible());
+        BiblePage page(web_->services().bible(), web_->tasks());
         QSignalSpy notes(&page, &Page::notify);
         go_to(page, reference);
         QVERIFY2(notes.isEmpty(), qPrintable(notes.value(0).value(0).toString()));
@@ -176,6 +178,54 @@ private Q_SLOTS:
         QCOMPARE(record.value(QStringLiteral("book")).toString(), book);
         QCOMPARE(record.value(QStringLiteral("chapter")).toInt(), chapter);
         QCOMPARE(record.value(QStringLiteral("verse")).toInt(), verse);
+    }
+
+    // A translation may join verses into one row (3–5 here, and 40–42 far down the chapter): a reference to any
+    // verse of the range selects that row and brings it into view; saving its annotation keeps it selected.
+    void a_verse_inside_a_joined_row_selects_that_row_data() {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("row_verse");
+        QTest::addColumn<int>("row_end");  // 0: a row of one verse
+        QTest::newRow("first verse of the range") << 3 << 3 << 5;
+        QTest::newRow("inside the range") << 4 << 3 << 5;
+        QTest::newRow("last verse of the range") << 5 << 3 << 5;
+        QTest::newRow("the verse after the range") << 6 << 6 << 0;
+        QTest::newRow("a single verse before the range") << 2 << 2 << 0;
+        QTest::newRow("inside a range below the fold") << 41 << 40 << 42;
+    }
+    void a_verse_inside_a_joined_row_selects_that_row() {
+        QFETCH(int, wanted);
+        QFETCH(int, row_verse);
+        QFETCH(int, row_end);
+        PageFixture fixture;
+        QByteArray csv("book,chapter,verse,verse_end,text\n");
+        for (int verse = 1; verse <= 60; verse = verse == 3 ? 6 : verse == 40 ? 43 : verse + 1) {
+            const QByteArray end = verse == 3 ? "5" : verse == 40 ? "42" : "";
+            csv += "John,1," + QByteArray::number(verse) + ',' + end + ",Verse " + QByteArray::number(verse) + ".\n";
+        }
+        fixture.services().bible().import_file(fixture.library.write_file("joined.csv", csv), "Joined", "JND", "en",
+                                               "CC0", "Test");
+        BiblePage page(fixture.services().bible(), fixture.tasks());
+        page.resize(1000, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTableWidget* table = verses(page);
+        QCOMPARE(table->rowCount(), 56);
+
+        QSignalSpy notes(&page, &Page::notify);
+        go_to(page, QStringLiteral("John 1:%1").arg(wanted));
+        QVERIFY2(notes.isEmpty(), qPrintable(notes.value(0).value(0).toString()));
+        QVariantMap record = selected_record(page);
+        QCOMPARE(record.value(QStringLiteral("verse")).toInt(), row_verse);
+        QCOMPARE(record.value(QStringLiteral("verse_end")).toInt(), row_end);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        const int row = table->selectionModel()->selectedRows().first().row();
+        QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->item(row, 0))));
+
+        button(page, QStringLiteral("Save annotation"))->click();
+        record = selected_record(page);
+        QCOMPARE(record.value(QStringLiteral("verse")).toInt(), row_verse);
+        QCOMPARE(record.value(QStringLiteral("verse_end")).toInt(), row_end);
     }
 
     void bad_reference_is_named_and_view_kept_data() {
@@ -200,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, message);
         QFETCH(QString, book);
-        BiblePage page(web_->services().bible());
+        BiblePage page(web_->services().bible(), web_->tasks());
         QSignalSpy notes(&page, &Page::notify);
         go_to(page, reference);
         QCOMPARE(notes.size(), 1);
@@ -213,7 +263,7 @@ private Q_SLOTS:
 
     void annotation_survives_a_page_rebuild() {
         {
-            BiblePage page(web_->services().bible());
+            BiblePage page(web_->services().bible(), web_->tasks());
             go_to(page, QStringLiteral("John 11:35"));
             child<QPlainTextEdit>(&page, QStringLiteral("BibleNote"))
                 ->setPlainText(QStringLiteral("The shortest verse."));
@@ -226,7 +276,7 @@ private Q_SLOTS:
             // Star and highlight show at once.
             QCOMPARE(verses(page)->item(34, 0)->text(), QStringLiteral("35 ★"));
         }
-        BiblePage page(web_->services().bible());
+        BiblePage page(web_->services().bible(), web_->tasks());
         QSignalSpy context(&page, &Page::context_changed);
         go_to(page, QStringLiteral("John 11:35"));
         QCOMPARE(selected_record(page).value(QStringLiteral("verse")).toInt(), 35);
@@ -252,7 +302,7 @@ private Q_SLOTS:
     }
 
     void copy_puts_the_verse_and_its_reference_on_the_clipboard() {
-        BiblePage page(web_->services().bible());
+        BiblePage page(web_->services().bible(), web_->tasks());
         QSignalSpy notes(&page, &Page::notify);
         child<QPushButton>(&page, QStringLiteral("BibleCopy"))->click();
         QCOMPARE(notes.value(0), (QVariantList{QStringLiteral("Select a verse to copy."), QStringLiteral("warning")}));
@@ -268,8 +318,8 @@ private Q_SLOTS:
 
     void without_translations_actions_explain_themselves() {
         PageFixture empty;
-        BiblePage page(empty.services().bible());
-        QVERIFY(!page.findChild<EmptyState*>()->isHidden());
+        BiblePage page(empty.services().bible(), empty.tasks());
+        QVERIFY(!child<EmptyState>(&page, QStringLiteral("Card"))->isHidden());
         QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->count(), 0);
         QCOMPARE(verses(page)->rowCount(), 0);
         QSignalSpy notes(&page, &Page::notify);
@@ -286,7 +336,7 @@ private Q_SLOTS:
                                                                           "book,chapter,verse,text\n"
                                                                           "Psalms,23,1,The Lord is my shepherd.\n"),
                                                "Psalter", "PSA", "en", "CC0", "Test");
-        BiblePage page(fixture.services().bible());
+        BiblePage page(fixture.services().bible(), fixture.tasks());
         QSignalSpy notes(&page, &Page::notify);
         go_to(page, QStringLiteral("Jn 3:16"));
         QCOMPARE(notes.value(0).value(0).toString(), QStringLiteral("Jn is not present in this translation."));
@@ -298,16 +348,34 @@ private Q_SLOTS:
 
     void csv_translation_is_imported_and_removed() {
         PageFixture fixture;
-        BiblePage page(fixture.services().bible());
+        BiblePage page(fixture.services().bible(), fixture.tasks());
         const QString path = fixture.library.write_file(
             "mini.csv", "book,chapter,verse,text\nJohn,1,1,In the beginning was the Word.\nJohn,1,2,The same was.\n");
-        const QVariantList verdict = import_through_page(page, path, QStringLiteral("MINI"));
+        // While it runs, the page and the status bar say so, and a second import is refused.
+        QString info_during;
+        QString busy_during;
+        bool enabled_during = true;
+        QStringList toasts_during;
+        const QVariantList verdict = import_through_page(fixture, page, path, QStringLiteral("MINI"), [&] {
+            info_during = child<QLabel>(&page, QStringLiteral("Faint"))->text();
+            busy_during = fixture.tasks().busy_text();
+            enabled_during = button(page, QStringLiteral("Import translation"))->isEnabled();
+            QSignalSpy notes(&page, &Page::notify);
+            // The empty state's own import action is still there while the library has no translation.
+            child<QPushButton>(child<EmptyState>(&page, QStringLiteral("Card")), QStringLiteral("Primary"))->click();
+            toasts_during = quorel::testing::toasts(notes);
+        });
+        QCOMPARE(info_during, QStringLiteral("Importing mini.csv…"));
+        QCOMPARE(busy_during, QStringLiteral("Importing mini.csv…"));
+        QVERIFY(!enabled_during);
+        QCOMPARE(toasts_during, QStringList{QStringLiteral("A Bible import is already running. [info]")});
         QCOMPARE(verdict,
                  (QVariantList{QStringLiteral("Translation imported and indexed."), QStringLiteral("success")}));
+        QVERIFY(button(page, QStringLiteral("Import translation"))->isEnabled());
         QCOMPARE(child<QComboBox>(&page, QStringLiteral("BibleTranslation"))->currentText(),
                  QStringLiteral("Test Bible (MINI)"));
         QCOMPARE(verses(page)->rowCount(), 2);
-        QVERIFY(page.findChild<EmptyState*>()->isHidden());
+        QVERIFY(child<EmptyState>(&page, QStringLiteral("Card"))->isHidden());
         QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(),
                  QStringLiteral("Source: Test   ·   License: CC0"));
 
@@ -322,7 +390,7 @@ private Q_SLOTS:
                  QStringLiteral("Remove Test Bible (MINI) and its local notes, highlights, and bookmarks?"));
         QCOMPARE(notes.value(0), (QVariantList{QStringLiteral("Translation removed."), QStringLiteral("info")}));
         QVERIFY(fixture.services().bible().translations().isEmpty());
-        QVERIFY(!page.findChild<EmptyState*>()->isHidden());
+        QVERIFY(!child<EmptyState>(&page, QStringLiteral("Card"))->isHidden());
         QCOMPARE(verses(page)->rowCount(), 0);
         QCOMPARE(child<QLabel>(&page, QStringLiteral("Faint"))->text(), QString());
     }
@@ -356,8 +424,9 @@ private Q_SLOTS:
                                                                           "book,chapter,verse,text\n"
                                                                           "Ruth,1,1,In the days.\n"),
                                                "Old", "OLD", "en", "CC0", "Test");
-        BiblePage page(fixture.services().bible());
-        const QVariantList verdict = import_through_page(page, fixture.library.write_file(file, content), abbreviation);
+        BiblePage page(fixture.services().bible(), fixture.tasks());
+        const QVariantList verdict =
+            import_through_page(fixture, page, fixture.library.write_file(file, content), abbreviation);
         QCOMPARE(verdict.value(1).toString(), QStringLiteral("danger"));
         QVERIFY2(verdict.value(0).toString().startsWith(message), qPrintable(verdict.value(0).toString()));
         QCOMPARE(fixture.services().bible().translations().size(), 1);
@@ -370,13 +439,14 @@ private Q_SLOTS:
 
     void cancelled_file_choice_or_dialog_imports_nothing() {
         PageFixture fixture;
-        BiblePage page(fixture.services().bible());
+        BiblePage page(fixture.services().bible(), fixture.tasks());
         QSignalSpy notes(&page, &Page::notify);
         button(page, QStringLiteral("Import translation"))->click();  // no file chosen
         Prompts::answer(fixture.library.write_file("mini.csv", "book,chapter,verse,text\nJohn,1,1,Word.\n"));
-        QTimer::singleShot(0, &page, [&page] { page.findChild<BibleImportDialog*>()->reject(); });
+        QTimer::singleShot(0, &page,
+                           [&page] { child<BibleImportDialog>(&page, QStringLiteral("BibleImportDialog"))->reject(); });
         button(page, QStringLiteral("Import translation"))->click();
-        QVERIFY(page.import_worker() == nullptr);
+        QVERIFY(fixture.tasks().tasks().isEmpty());
         QVERIFY(notes.isEmpty());
         QVERIFY(fixture.services().bible().translations().isEmpty());
         QCOMPARE(Prompts::records().first().title, QStringLiteral("Select Bible dataset"));

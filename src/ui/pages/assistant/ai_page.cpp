@@ -2,6 +2,7 @@
 
 #include "ai/provider_endpoint.h"
 #include "ai/provider_factory.h"
+#include "config/errors.h"
 #include "config/settings_store.h"
 #include "ui/components/card.h"
 #include "ui/components/kit.h"
@@ -9,8 +10,8 @@
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
-#include "ui/workers/chat_worker.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,6 +22,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
 
 namespace quorel {
 
@@ -48,8 +52,12 @@ QString provider_name(const SettingsStore& settings) {
 
 }  // namespace
 
-AIPage::AIPage(const RetrievalService& retrieval, const SettingsStore& settings, QWidget* parent)
-    : Page(parent), retrieval_(retrieval), settings_(settings), request_timeout_(AIProvider::REQUEST_TIMEOUT) {
+AIPage::AIPage(const RetrievalService& retrieval, const SettingsStore& settings, TaskRunner& tasks, QWidget* parent)
+    : Page(parent),
+      retrieval_(retrieval),
+      settings_(settings),
+      tasks_(tasks),
+      request_timeout_(AIProvider::REQUEST_TIMEOUT) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(12);
@@ -129,7 +137,7 @@ void AIPage::apply_colors() {
     provider_line_->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(quorel::palette().faint));
 }
 
-bool AIPage::is_waiting() const { return worker_ != nullptr; }
+bool AIPage::is_waiting() const { return !request_.isNull(); }
 
 void AIPage::refresh() {
     guard([this] {
@@ -185,8 +193,9 @@ void AIPage::start_request(const QString& question, const QList<SourceChunk>& so
     const QString endpoint = settings_.get_string("ai_endpoint").trimmed();
     try {
         checked_endpoint(endpoint);
-    } catch (const AIProviderError& error) {
-        Q_EMIT notify(QStringLiteral("AI provider error: ") + error.message(), QStringLiteral("danger"));
+    } catch (const AIProviderError&) {
+        Q_EMIT notify(QStringLiteral("AI provider error: ") + failure_sentence(std::current_exception()),
+                      QStringLiteral("danger"));
         return;
     }
     const ProviderConfig config = provider_config(provider_name(settings_), endpoint, settings_.get_string("ai_model"));
@@ -196,55 +205,80 @@ void AIPage::start_request(const QString& question, const QList<SourceChunk>& so
         return;
     }
 
-    std::unique_ptr<AIProvider> provider = make_provider(config);
+    // The job owns the provider and a copy of the prompt; it never sees the page.
+    std::shared_ptr<AIProvider> provider = make_provider(config);
     provider->set_timeout(request_timeout_);
-    const QString prompt = RetrievalService::build_grounded_prompt(question, sources, only_sources);
-    worker_ = std::make_unique<ChatWorker>(std::move(provider), QList<ChatMessage>{{QStringLiteral("user"), prompt}});
+    const QList<ChatMessage> messages{
+        {QStringLiteral("user"), RetrievalService::build_grounded_prompt(question, sources, only_sources)}};
     pending_question_ = question;
     pending_provider_ = config.name;
     pending_sources_ = sources;
 
-    connect(worker_.get(), &ChatWorker::answered, this, [this](const QString& answer) {
-        guard([&] {
-            QStringList references;
-            for (qsizetype i = 0; i < pending_sources_.size(); ++i) {
-                references.append(
-                    QStringLiteral("[S%1] %2").arg(QString::number(i + 1), escaped(pending_sources_[i].reference())));
+    request_ = tasks_.start(
+        this, QString(),
+        [provider, messages](const TaskControl& control) {
+            provider->set_cancel_check(control.cancelled_check());
+            return provider->chat(messages);
+        },
+        [this](const QString& answer) {
+            // A cancel that came after the answer still wins: the user asked not to see it.
+            if (request_->is_cancelled()) {
+                show_cancelled();
+            } else {
+                show_answer(answer);
             }
-            append(exchange_paragraph(QStringLiteral("You"), escaped(pending_question_)) +
-                   exchange_paragraph(QStringLiteral("Assistant"),
-                                      escaped(answer).replace(QLatin1Char('\n'), QStringLiteral("<br>"))) +
-                   QStringLiteral("<p class=\"muted\"><b>Local sources used</b><br>%1</p>")
-                       .arg(references.join(QStringLiteral("<br>"))));
-            // A question typed while this one was waiting is the user's next one: keep it.
-            if (question_->text().trimmed() == pending_question_) {
-                question_->clear();
+        },
+        [this](const QString& sentence) {
+            // A cancelled request ends in the provider's "cancelled" failure; that is no error to the user.
+            if (request_->is_cancelled()) {
+                show_cancelled();
+            } else {
+                show_failure(sentence);
             }
         });
-        finish_request();
-    });
-    connect(worker_.get(), &ChatWorker::failed, this, [this](const QString& message) {
-        Q_EMIT notify(QStringLiteral("AI provider error: ") + message, QStringLiteral("danger"));
-        finish_request();
-    });
-    connect(worker_.get(), &ChatWorker::cancelled, this, [this] {
-        Q_EMIT notify(CANCELLED, QStringLiteral("info"));
-        finish_request();
-    });
 
     waited_.start();
     cancel_button_->setEnabled(true);
     update_waiting_line();
     waiting_->show();
     wait_tick_->start();
-    worker_->start();
+}
+
+void AIPage::show_answer(const QString& answer) {
+    guard([&] {
+        QStringList references;
+        for (qsizetype i = 0; i < pending_sources_.size(); ++i) {
+            references.append(
+                QStringLiteral("[S%1] %2").arg(QString::number(i + 1), escaped(pending_sources_[i].reference())));
+        }
+        append(exchange_paragraph(QStringLiteral("You"), escaped(pending_question_)) +
+               exchange_paragraph(QStringLiteral("Assistant"),
+                                  escaped(answer).replace(QLatin1Char('\n'), QStringLiteral("<br>"))) +
+               QStringLiteral("<p class=\"muted\"><b>Local sources used</b><br>%1</p>")
+                   .arg(references.join(QStringLiteral("<br>"))));
+        // A question typed while this one was waiting is the user's next one: keep it.
+        if (question_->text().trimmed() == pending_question_) {
+            question_->clear();
+        }
+    });
+    finish_request();
+}
+
+void AIPage::show_failure(const QString& sentence) {
+    Q_EMIT notify(QStringLiteral("AI provider error: ") + sentence, QStringLiteral("danger"));
+    finish_request();
+}
+
+void AIPage::show_cancelled() {
+    Q_EMIT notify(CANCELLED, QStringLiteral("info"));
+    finish_request();
 }
 
 void AIPage::cancel() {
     if (!is_waiting()) {
         return;
     }
-    worker_->cancel();
+    request_->cancel();
     cancel_button_->setEnabled(false);
     waiting_line_->setText(QStringLiteral("Cancelling\u2026"));
 }
@@ -252,16 +286,13 @@ void AIPage::cancel() {
 void AIPage::finish_request() {
     wait_tick_->stop();
     waiting_->hide();
-    if (worker_) {
-        // The worker has sent its last signal and is leaving run(); deleteLater keeps it alive past this slot.
-        worker_->wait();
-        worker_.release()->deleteLater();
-    }
+    // The task deletes itself once this delivery returns.
+    request_.clear();
     pending_sources_.clear();
 }
 
 void AIPage::update_waiting_line() {
-    if (!is_waiting() || worker_->is_cancelled()) {
+    if (!is_waiting() || request_->is_cancelled()) {
         return;
     }
     const qint64 seconds = waited_.isValid() ? waited_.elapsed() / 1000 : 0;

@@ -5,11 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -20,12 +20,13 @@ class QWidget;
 
 namespace quorel {
 
-class ChatWorker;
 class SearchField;
 class SettingsStore;
+class Task;
+class TaskRunner;
 
 // Answers questions from the passages of the user's library: the passages alone while no provider is configured,
-// otherwise a grounded answer from the model server (asked on a worker, one question at a time) followed by the
+// otherwise a grounded answer from the model server (asked on the task runner, one question at a time) followed by the
 // numbered local sources it was given. Keeps a transcript for as long as the page lives.
 class AIPage : public Page {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
         QStringLiteral("Your privacy setting prevents sending local document text to this remote provider.");
     inline static const QString CANCELLED = QStringLiteral("The question was cancelled; nothing was added.");
 
-    AIPage(const RetrievalService& retrieval, const SettingsStore& settings, QWidget* parent = nullptr);
+    AIPage(const RetrievalService& retrieval, const SettingsStore& settings, TaskRunner& tasks,
+           QWidget* parent = nullptr);
     ~AIPage() override;
 
     // Keeps the transcript; rebuilds its colours and the provider line.
@@ -66,6 +68,10 @@ public Q_SLOTS:
 
 private:
     void start_request(const QString& question, const QList<SourceChunk>& sources, bool only_sources);
+    // How the waiting question ended: exactly one of these runs for each request.
+    void show_answer(const QString& answer);
+    void show_failure(const QString& sentence);
+    void show_cancelled();
     void finish_request();
     void append(const QString& fragment);
     void render_transcript();
@@ -75,6 +81,7 @@ private:
 
     const RetrievalService& retrieval_;
     const SettingsStore& settings_;
+    TaskRunner& tasks_;
     QStringList transcript_;
     std::chrono::milliseconds request_timeout_;
 
@@ -89,7 +96,8 @@ private:
     QPushButton* cancel_button_ = nullptr;
     QTimer* wait_tick_ = nullptr;
 
-    std::unique_ptr<ChatWorker> worker_;
+    // The model request while it waits; a child of the page, so closing the page cancels it.
+    QPointer<Task> request_;
     QString pending_question_;
     QString pending_provider_;
     QList<SourceChunk> pending_sources_;

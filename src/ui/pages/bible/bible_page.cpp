@@ -7,10 +7,10 @@
 #include "ui/components/search_field.h"
 #include "ui/components/table_filler.h"
 #include "ui/pages/bible/bible_import_dialog.h"
-#include "ui/pages/bible/bible_import_worker.h"
 #include "ui/pages/bible/verse_text_delegate.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -44,7 +45,8 @@ QString reference_of(const QVariantMap& record) {
 
 }  // namespace
 
-BiblePage::BiblePage(BibleService& bible, QWidget* parent) : Page(parent), bible_(bible) {
+BiblePage::BiblePage(BibleService& bible, TaskRunner& tasks, QWidget* parent)
+    : Page(parent), bible_(bible), tasks_(tasks) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(11);
@@ -397,7 +399,7 @@ void BiblePage::select_translation(qint64 id) {
 
 void BiblePage::import_translation() {
     guard([this] {
-        if (import_worker_) {
+        if (!import_.isNull()) {
             Q_EMIT notify(QStringLiteral("A Bible import is already running."), QStringLiteral("info"));
             return;
         }
@@ -410,29 +412,38 @@ void BiblePage::import_translation() {
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
-        auto* worker = new BibleImportWorker(bible_, path, dialog.metadata(), this);
-        import_worker_ = worker;
-        connect(worker, &BibleImportWorker::imported, this, [this](qint64 id) { import_finished(id); });
-        connect(worker, &BibleImportWorker::failed, this, [this](const QString& message) {
-            Q_EMIT notify(QStringLiteral("Bible import failed: %1").arg(message), QStringLiteral("danger"));
-            load_books();
-        });
-        connect(worker, &QThread::finished, this, [this, worker] {
-            import_button_->setEnabled(true);
-            worker->deleteLater();
-        });
+        const QMap<QString, QString> metadata = dialog.metadata();
+        const QString progress = QStringLiteral("Importing %1\u2026").arg(QFileInfo(path).fileName());
+        // The import is one transaction, so it is never interrupted: it finishes or fails whole.
+        import_ = tasks_.start(
+            this, progress,
+            [&bible = bible_, path, metadata](const TaskControl&) {
+                return bible.import_file(
+                    path, metadata.value(QStringLiteral("name")), metadata.value(QStringLiteral("abbreviation")),
+                    metadata.value(QStringLiteral("language")), metadata.value(QStringLiteral("license_notes")),
+                    metadata.value(QStringLiteral("source_attribution")));
+            },
+            [this](qint64 id) { import_finished(id); }, [this](const QString& sentence) { import_failed(sentence); });
         import_button_->setEnabled(false);
-        info_->setText(QStringLiteral("Importing %1\u2026").arg(QFileInfo(path).fileName()));
-        worker->start();
+        info_->setText(progress);
     });
 }
 
 void BiblePage::import_finished(qint64 translation_id) {
+    import_.clear();
+    import_button_->setEnabled(true);
     guard([this, translation_id] {
         refresh();
         select_translation(translation_id);
         Q_EMIT notify(QStringLiteral("Translation imported and indexed."), QStringLiteral("success"));
     });
+}
+
+void BiblePage::import_failed(const QString& sentence) {
+    import_.clear();
+    import_button_->setEnabled(true);
+    Q_EMIT notify(QStringLiteral("Bible import failed: %1").arg(sentence), QStringLiteral("danger"));
+    load_books();
 }
 
 void BiblePage::remove_translation() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/row.h"
-#include "ui/pages/bible/bible_import_worker.h"
 #include "ui/pages/page.h"
 
 #include <QPointer>
@@ -22,9 +21,11 @@ namespace quorel {
 class BibleService;
 class EmptyState;
 class SearchField;
+class Task;
+class TaskRunner;
 
 // Browse a translation chapter by chapter, jump to a typed reference, annotate a verse (note, highlight,
-// bookmark), copy it with its reference, import a CSV or JSON translation and remove one.
+// bookmark), copy it with its reference, import a CSV or JSON translation (on the task runner) and remove one.
 class BiblePage : public Page {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
     // Item data role of a verse row's first cell: the verse's stored record as a QVariantMap.
     static constexpr int VERSE_ROLE = Qt::UserRole;
 
-    explicit BiblePage(BibleService& bible, QWidget* parent = nullptr);
+    BiblePage(BibleService& bible, TaskRunner& tasks, QWidget* parent = nullptr);
 
     void refresh() override;
 
@@ -48,9 +49,6 @@ public:
     void save_annotation();
     void copy_verse();
 
-    // The running import, if any (tests wait for it).
-    BibleImportWorker* import_worker() const { return import_worker_; }
-
 private:
     const Row* translation_row(qint64 id) const;
     std::optional<qint64> current_translation() const;
@@ -60,8 +58,10 @@ private:
     void select_translation(qint64 id);
     void select_verse_row(qint64 verse_id);
     void import_finished(qint64 translation_id);
+    void import_failed(const QString& sentence);
 
     BibleService& bible_;
+    TaskRunner& tasks_;
     std::optional<qint64> current_verse_id_;
     qint64 current_verse_translation_ = 0;
 
@@ -78,7 +78,8 @@ private:
     QCheckBox* bookmarked_ = nullptr;
     QPushButton* import_button_ = nullptr;
     EmptyState* empty_ = nullptr;
-    QPointer<BibleImportWorker> import_worker_;
+    // The running import, if any: one at a time.
+    QPointer<Task> import_;
 };
 
 }  // namespace quorel
