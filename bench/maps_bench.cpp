@@ -68,7 +68,7 @@ static void BM_BuildMapScene(benchmark::State& state) {
     const QList<QVariantMap> list = places(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         view.build(list, 1);
-        benchmark::DoNotOptimize(view.marker(1));
+        benchmark::DoNotOptimize(view.selected_id());
     }
     state.counters["places"] = static_cast<double>(list.size());
 }

@@ -7,6 +7,7 @@
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_helpers.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -54,6 +55,8 @@ struct Library {
     QTemporaryDir dir;
     std::unique_ptr<quorel::Database> db;
     std::unique_ptr<quorel::NoteService> notes;
+    // Goes first: it waits for the writes still queued.
+    quorel::TaskRunner tasks;
 
     Library() {
         db = std::make_unique<quorel::Database>(dir.filePath(QStringLiteral("notes_bench.db")));
@@ -168,7 +171,7 @@ BENCHMARK(BM_MarkdownToHtml)->Unit(benchmark::kMillisecond);
 // the preview, the status line, the context with its backlinks.
 void BM_Keystroke(benchmark::State& state) {
     Library library;
-    quorel::NotesPage page(*library.notes);
+    quorel::NotesPage page(*library.notes, library.tasks);
     page.resize(1200, 860);
     page.show();
     page.findChild<quorel::NotePreview*>()->finish();
@@ -193,10 +196,11 @@ void BM_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// The autosave after a pause: update with a version of the previous state and a fresh index entry.
+// The autosave after a pause, as the interface thread sees it: the note handed to the ordered queue (the write
+// itself is BM_NoteWrite).
 void BM_AutosaveWrite(benchmark::State& state) {
     Library library;
-    quorel::NotesPage page(*library.notes);
+    quorel::NotesPage page(*library.notes, library.tasks);
     auto* editor = page.findChild<QPlainTextEdit*>(QStringLiteral("NotesEditor"));
     double worst = 0;
     for (auto _ : state) {

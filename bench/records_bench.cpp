@@ -3,6 +3,7 @@
 #include "services/structured_data_service.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/records/structured_records_page.h"
+#include "ui/tasks/task_runner.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -66,7 +67,8 @@ const QStringList COLUMNS{QStringLiteral("author"), QStringLiteral("work"), QStr
 
 // Each iteration types the other of two filters, so every iteration refills the table.
 void filter_between(benchmark::State& state, const QString& first, const QString& second) {
-    quorel::StructuredRecordsPage page(*library().fathers, QStringLiteral("Church Fathers"), QString(), COLUMNS);
+    quorel::TaskRunner tasks;
+    quorel::StructuredRecordsPage page(*library().fathers, tasks, QStringLiteral("Church Fathers"), QString(), COLUMNS);
     page.resize(1300, 900);
     page.show();
     auto* filter = page.findChild<quorel::SearchField*>();

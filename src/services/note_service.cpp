@@ -78,6 +78,12 @@ Rows NoteService::with_title(const QString& title) const {
     return db_->query(QStringLiteral("SELECT id, title FROM notes WHERE title = ? ORDER BY id"), {title});
 }
 
+std::optional<qint64> NoteService::link_target(const QString& title) const {
+    const std::optional<Row> oldest =
+        db_->one(QStringLiteral("SELECT id FROM notes WHERE title = ? ORDER BY id LIMIT 1"), {title});
+    return oldest ? std::optional<qint64>(oldest->integer(QStringLiteral("id"))) : std::nullopt;
+}
+
 Rows NoteService::backlinks(const QString& title) const {
     // LIKE narrows the candidates cheaply; the exact link check decides.
     const Rows candidates =

@@ -27,9 +27,13 @@ public:
     Rows recently_modified(int limit) const;
     qint64 count() const;
     std::optional<Row> get(qint64 note_id) const;
-    // Rows (id, title) of the notes titled exactly `title` (same case and spacing), oldest first: what a wiki
-    // link to `title` opens, and whether a title is already taken.
+    // Rows (id, title) of the notes titled exactly `title` (same case and spacing), oldest first: whether a title
+    // is already taken.
     Rows with_title(const QString& title) const;
+    // The note a wiki link to `title` opens: of the notes titled exactly so, the oldest (the first created), since
+    // a note made later under a taken title must not take the links of the one they were written for. Nothing
+    // when no note has the title.
+    std::optional<qint64> link_target(const QString& title) const;
     // Rows (id, title, body) of the notes whose body links to exactly `title`, in table order.
     Rows backlinks(const QString& title) const;
     // The link targets in `body`, in order, repeats included.

@@ -165,3 +165,18 @@ TEST(NoteServiceTest, WithTitleMatchesExactlyOldestFirst) {
     EXPECT_TRUE(notes.with_title(" Origen ").isEmpty());
     EXPECT_TRUE(notes.with_title("Orig%").isEmpty());
 }
+
+TEST(NoteServiceTest, ALinkOpensTheOldestNoteOfItsTitle) {
+    TempLibrary library;
+    const NoteService notes(library.db());
+    EXPECT_EQ(notes.link_target("Origen"), std::nullopt);
+    const qint64 first = notes.create("Origen", "written for");
+    notes.create("origen");
+    notes.create("Origen", "came later");
+    notes.create("Origen", "latest");
+    // Editing the first makes it the most recently modified; it stays the target.
+    notes.update(first, "Origen", "written for, edited");
+    EXPECT_EQ(notes.link_target("Origen"), first);
+    EXPECT_EQ(notes.link_target("origen"), first + 1);
+    EXPECT_EQ(notes.link_target(" Origen "), std::nullopt);
+}

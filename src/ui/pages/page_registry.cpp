@@ -84,9 +84,9 @@ QList<PageEntry> build_registry() {
          QStringLiteral("fathers"),
          sources,
          {QStringLiteral("fathers")},
-         [](Services& services, PageHost&) -> Page* {
+         [](Services& services, PageHost& host) -> Page* {
              return new StructuredRecordsPage(
-                 services.fathers(), CHURCH_FATHERS,
+                 services.fathers(), host.tasks(), CHURCH_FATHERS,
                  QStringLiteral("Store, import, search, edit, and export source-attributed patristic records "
                                 "without masking authenticity questions."),
                  {QStringLiteral("author"), QStringLiteral("work"), QStringLiteral("date_range"),
@@ -96,9 +96,9 @@ QList<PageEntry> build_registry() {
          QStringLiteral("councils"),
          sources,
          {QStringLiteral("council")},
-         [](Services& services, PageHost&) -> Page* {
+         [](Services& services, PageHost& host) -> Page* {
              return new StructuredRecordsPage(
-                 services.councils(), COUNCILS,
+                 services.councils(), host.tasks(), COUNCILS,
                  QStringLiteral("Research ecumenical, local, disputed councils, and synods with explicit status and "
                                 "reception-history fields."),
                  {QStringLiteral("name"), QStringLiteral("date_text"), QStringLiteral("location"),
@@ -108,12 +108,14 @@ QList<PageEntry> build_registry() {
          QStringLiteral("timeline"),
          sources,
          {QStringLiteral("timeline")},
-         [](Services& services, PageHost&) -> Page* { return new TimelinePage(services.timeline()); }},
+         [](Services& services, PageHost& host) -> Page* {
+             return new TimelinePage(services.timeline(), host.tasks());
+         }},
         {MAPS,
          QStringLiteral("maps"),
          sources,
          {QStringLiteral("map")},
-         [](Services& services, PageHost&) -> Page* { return new MapsPage(services.places()); }},
+         [](Services& services, PageHost& host) -> Page* { return new MapsPage(services.places(), host.tasks()); }},
         {RESEARCH_PROJECTS,
          QStringLiteral("projects"),
          research,
@@ -123,7 +125,7 @@ QList<PageEntry> build_registry() {
          QStringLiteral("notes"),
          research,
          {QStringLiteral("note")},
-         [](Services& services, PageHost&) -> Page* { return new NotesPage(services.notes()); }},
+         [](Services& services, PageHost& host) -> Page* { return new NotesPage(services.notes(), host.tasks()); }},
         {QUOTATIONS,
          QStringLiteral("quotations"),
          research,

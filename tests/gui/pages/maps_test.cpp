@@ -63,6 +63,45 @@ qint64 place_id(MapsPage& page, const QString& name) {
     return -1;
 }
 
+MapView* map_of(MapsPage& page) { return child<MapView>(&page, QStringLiteral("MapsView")); }
+
+// The marker of a place: the ellipse carrying its id; null when the place is not drawn.
+QGraphicsEllipseItem* marker_of(MapView* view, qint64 id) {
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* ellipse = qgraphicsitem_cast<QGraphicsEllipseItem*>(item);
+        if (ellipse != nullptr && item->data(MapView::PLACE_ID_KEY).isValid() &&
+            item->data(MapView::PLACE_ID_KEY).toLongLong() == id) {
+            return ellipse;
+        }
+    }
+    return nullptr;
+}
+
+// The name label of a drawn place: its marker's child.
+PlaceLabel* label_of(MapView* view, qint64 id) {
+    QGraphicsEllipseItem* marker = marker_of(view, id);
+    if (marker == nullptr) {
+        return nullptr;
+    }
+    for (QGraphicsItem* item : marker->childItems()) {
+        if (auto* label = dynamic_cast<PlaceLabel*>(item)) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// The selection ring: the one ellipse without a place id; null when nothing is selected.
+QGraphicsEllipseItem* ring_of(MapView* view) {
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* ellipse = qgraphicsitem_cast<QGraphicsEllipseItem*>(item);
+        if (ellipse != nullptr && !item->data(MapView::PLACE_ID_KEY).isValid()) {
+            return ellipse;
+        }
+    }
+    return nullptr;
+}
+
 // The marker's on-screen rectangle in viewport pixels.
 QRectF on_screen(MapView* view, QGraphicsItem* item) {
     return item->deviceTransform(view->viewportTransform()).mapRect(item->boundingRect());
@@ -85,7 +124,7 @@ struct SeededPage {
     std::unique_ptr<MapsPage> page;
     SeededPage() {
         f.services().starter().seed_maps();
-        page = std::make_unique<MapsPage>(f.services().places());
+        page = std::make_unique<MapsPage>(f.services().places(), f.tasks());
         page->resize(1200, 800);
         page->refresh();
         page->show();
@@ -103,7 +142,7 @@ private Q_SLOTS:
 
     void shows_the_seeded_places() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         QVERIFY(map != nullptr);
         const QStringList names = list_names(*s.page);
         QCOMPARE(names.size(), 25);
@@ -113,12 +152,12 @@ private Q_SLOTS:
         // Every place has a marker well inside the map (a margin of one degree or more).
         const QRectF inner = map->map_box().adjusted(MapView::KX, MapView::KY, -MapView::KX, -MapView::KY);
         for (const QString& name : names) {
-            QGraphicsEllipseItem* marker = map->marker(place_id(*s.page, name));
+            QGraphicsEllipseItem* marker = marker_of(map, place_id(*s.page, name));
             QVERIFY2(marker != nullptr, qPrintable(name));
             QVERIFY2(inner.contains(marker->pos()), qPrintable(name));
         }
         // Jerusalem lies where the projection puts it.
-        const QPointF jerusalem = map->marker(place_id(*s.page, QStringLiteral("Jerusalem")))->pos();
+        const QPointF jerusalem = marker_of(map, place_id(*s.page, QStringLiteral("Jerusalem")))->pos();
         QVERIFY(std::abs(jerusalem.x() - map->project(35.235, 31.778).x()) < 1e-6);
         QVERIFY(std::abs(jerusalem.y() - map->project(35.235, 31.778).y()) < 1e-6);
         QCOMPARE(child<QLineEdit>(s.page.get(), QStringLiteral("GlobalSearch"))->maximumWidth(), 320);
@@ -139,13 +178,13 @@ private Q_SLOTS:
         council->click();
         QCOMPARE(list_names(*s.page).size(), 21);
         QVERIFY(!list_names(*s.page).contains(QStringLiteral("Ephesus")));
-        QVERIFY(s.page->map()->marker(ephesus) == nullptr);
+        QVERIFY(marker_of(map_of(*s.page), ephesus) == nullptr);
         council = chip(*s.page, QStringLiteral("Council"));
         QVERIFY(council != nullptr);
         QVERIFY(!council->isChecked());
         council->click();
         QCOMPARE(list_names(*s.page).size(), 25);
-        QVERIFY(s.page->map()->marker(place_id(*s.page, QStringLiteral("Ephesus"))) != nullptr);
+        QVERIFY(marker_of(map_of(*s.page), place_id(*s.page, QStringLiteral("Ephesus"))) != nullptr);
     }
 
     void search_looks_at_name_and_description_data() {
@@ -170,7 +209,7 @@ private Q_SLOTS:
              {QStringLiteral("longitude"), 13.37},
              {QStringLiteral("category"), QStringLiteral("Council")},
              {QStringLiteral("description"), QStringLiteral("Patriarchal see at the Adriatic")}});
-        MapsPage page(f.services().places());
+        MapsPage page(f.services().places(), f.tasks());
         page.refresh();
         child<QLineEdit>(&page, QStringLiteral("GlobalSearch"))->setText(QStringLiteral("adriatic"));
         QCOMPARE(list_names(page), QStringList{QStringLiteral("Aquileia")});
@@ -178,15 +217,15 @@ private Q_SLOTS:
 
     void marker_click_and_list_selection_follow_each_other() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         QSignalSpy contexts(s.page.get(), &Page::context_changed);
         const qint64 rome = place_id(*s.page, QStringLiteral("Rome"));
-        const QPoint at = map->mapFromScene(map->marker(rome)->pos());
+        const QPoint at = map->mapFromScene(marker_of(map, rome)->pos());
         QTest::mouseClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(list_of(*s.page)->currentItem()->text(), QStringLiteral("Rome"));
         QCOMPARE(map->selected_id(), std::optional<qint64>(rome));
-        QVERIFY(map->selection_ring() != nullptr);
-        QCOMPARE(map->selection_ring()->pos(), map->marker(rome)->pos());
+        QVERIFY(ring_of(map) != nullptr);
+        QCOMPARE(ring_of(map)->pos(), marker_of(map, rome)->pos());
         const auto payload = contexts.last().at(0).value<ContextPayload>();
         QCOMPARE(payload.title.toString(), QStringLiteral("Rome"));
         QCOMPARE(payload.subtitle, QStringLiteral("Early Christianity"));
@@ -200,9 +239,9 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(map->selected_id(), std::optional<qint64>(jerusalem));
-        QCOMPARE(map->selection_ring()->pos(), map->marker(jerusalem)->pos());
-        QVERIFY(map->label(jerusalem)->isVisible());
-        QVERIFY(!map->label(rome)->isVisible());
+        QCOMPARE(ring_of(map)->pos(), marker_of(map, jerusalem)->pos());
+        QVERIFY(label_of(map, jerusalem)->isVisible());
+        QVERIFY(!label_of(map, rome)->isVisible());
         const auto jerusalem_payload = contexts.last().at(0).value<ContextPayload>();
         QCOMPARE(jerusalem_payload.facts.first().label, QStringLiteral("Coordinates"));
         QCOMPARE(jerusalem_payload.facts.first().value.toString(), QStringLiteral("31.7780, 35.2350"));
@@ -212,11 +251,11 @@ private Q_SLOTS:
 
     void a_click_on_a_name_label_counts_as_its_marker() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         const qint64 carthage = place_id(*s.page, QStringLiteral("Carthage"));
         turn_wheel(map, 10);  // names shown, and far enough apart not to overlap
-        map->centerOn(map->marker(carthage)->pos());
-        PlaceLabel* name = map->label(carthage);
+        map->centerOn(marker_of(map, carthage)->pos());
+        PlaceLabel* name = label_of(map, carthage);
         QCOMPARE(name->text(), QStringLiteral("Carthage"));
         QVERIFY(name->isVisible());
         const QPoint at = on_screen(map, name).center().toPoint();
@@ -226,19 +265,19 @@ private Q_SLOTS:
 
     void zoom_steps_clamp_and_keep_markers_the_same_size() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         const qint64 milan = place_id(*s.page, QStringLiteral("Milan"));
-        const QSizeF marker_size = on_screen(map, map->marker(milan)).size();
+        const QSizeF marker_size = on_screen(map, marker_of(map, milan)).size();
         const QRectF fitted = map->mapToScene(map->viewport()->rect()).boundingRect();
 
         turn_wheel(map, 1, false);
         QCOMPARE(map->zoom(), 1.0);
         turn_wheel(map, 3);
         QVERIFY(std::abs(map->zoom() - 1.953125) < 1e-9);
-        QVERIFY(!map->label(milan)->isVisible());
+        QVERIFY(!label_of(map, milan)->isVisible());
         turn_wheel(map, 1);
         QVERIFY(std::abs(map->zoom() - 2.44140625) < 1e-9);
-        QVERIFY(map->label(milan)->isVisible());
+        QVERIFY(label_of(map, milan)->isVisible());
         turn_wheel(map, 8);
         QVERIFY(std::abs(map->zoom() - 14.551915228366852) < 1e-9);
         turn_wheel(map, 1);
@@ -248,13 +287,13 @@ private Q_SLOTS:
         // The scene is 16 times larger on screen, the marker is not.
         const QRectF zoomed = map->mapToScene(map->viewport()->rect()).boundingRect();
         QVERIFY(std::abs(fitted.width() / zoomed.width() - 16.0) < 0.05);
-        const QSizeF zoomed_size = on_screen(map, map->marker(milan)).size();
+        const QSizeF zoomed_size = on_screen(map, marker_of(map, milan)).size();
         QVERIFY(std::abs(zoomed_size.width() - marker_size.width()) < 0.01);
         QVERIFY(std::abs(zoomed_size.height() - marker_size.height()) < 0.01);
 
         map->reset_view();
         QCOMPARE(map->zoom(), 1.0);
-        QVERIFY(!map->label(milan)->isVisible());
+        QVERIFY(!label_of(map, milan)->isVisible());
         turn_wheel(map, 1);
         turn_wheel(map, 1, false);
         QCOMPARE(map->zoom(), 1.0);
@@ -264,7 +303,7 @@ private Q_SLOTS:
 
     void dragging_pans_the_zoomed_map() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         turn_wheel(map, 6);
         const auto centre = [map] { return map->mapToScene(map->viewport()->rect().center()); };
         const QPointF before = centre();
@@ -312,15 +351,15 @@ private Q_SLOTS:
 
     void selecting_an_unseen_place_centres_the_map() {
         SeededPage s;
-        MapView* map = s.page->map();
+        MapView* map = map_of(*s.page);
         turn_wheel(map, 10);
         const qint64 lyons = place_id(*s.page, QStringLiteral("Lyons (Lugdunum)"));
         const qint64 damascus = place_id(*s.page, QStringLiteral("Damascus"));
-        map->centerOn(map->marker(lyons)->pos());
+        map->centerOn(marker_of(map, lyons)->pos());
         const auto visible = [map] { return map->mapToScene(map->viewport()->rect()).boundingRect(); };
-        QVERIFY(!visible().contains(map->marker(damascus)->pos()));
+        QVERIFY(!visible().contains(marker_of(map, damascus)->pos()));
         map->set_selected(damascus, true);
-        QVERIFY(visible().contains(map->marker(damascus)->pos()));
+        QVERIFY(visible().contains(marker_of(map, damascus)->pos()));
         const QRectF before = visible();
         map->set_selected(damascus, true);
         QCOMPARE(visible(), before);
@@ -373,7 +412,7 @@ private Q_SLOTS:
         // A category outside the colour table gets the accent, and a chip of its own.
         QVERIFY(chip(*s.page, QStringLiteral("Pilgrimage")) != nullptr);
         const qint64 patmos = place_id(*s.page, QStringLiteral("Patmos"));
-        QCOMPARE(s.page->map()->marker(patmos)->brush().color(), QColor(quorel::palette().accent));
+        QCOMPARE(marker_of(map_of(*s.page), patmos)->brush().color(), QColor(quorel::palette().accent));
         QCOMPARE(list->currentItem()->text(), QStringLiteral("Patmos"));
     }
 
@@ -391,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(!seen->opened);
         QCOMPARE(last_tone(notes), QStringLiteral("warning"));
         QCOMPARE(list_names(*s.page).size(), 24);
-        QCOMPARE(s.page->map()->selected_id(), std::nullopt);
+        QCOMPARE(map_of(*s.page)->selected_id(), std::nullopt);
     }
 
     void import_reports_failed_rows_data() {
@@ -459,9 +498,10 @@ private Q_SLOTS:
     void a_missing_base_map_shows_an_empty_state() {
         PageFixture f;
         f.services().starter().seed_maps();
-        MapsPage page(f.services().places(), BasemapSource{nullptr, QStringLiteral("The base map x is missing.")});
+        MapsPage page(f.services().places(), f.tasks(),
+                      BasemapSource{nullptr, QStringLiteral("The base map x is missing.")});
         page.refresh();
-        QVERIFY(page.map() == nullptr);
+        QVERIFY(page.findChild<MapView*>() == nullptr);
         child<EmptyState>(&page, QStringLiteral("MapsMissingBasemap"));
         QCOMPARE(list_names(page).size(), 25);
         child<QPushButton>(&page, QStringLiteral("MapsFit"))->click();

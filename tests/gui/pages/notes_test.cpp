@@ -5,6 +5,7 @@
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/prompts.h"
+#include "ui/tasks/task_runner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,10 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace quorel;
 using quorel::testing::child;
@@ -42,8 +46,10 @@ struct NotesFixture {
         return id;
     }
 
-    NotesPage& open() {
-        page = std::make_unique<NotesPage>(notes);
+    // Over the fixture's runner, or another.
+    NotesPage& open() { return open(base.tasks()); }
+    NotesPage& open(TaskRunner& tasks) {
+        page = std::make_unique<NotesPage>(notes, tasks);
         return *page;
     }
 
@@ -140,10 +146,10 @@ private Q_SLOTS:
 
         f.type(QStringLiteral(" world"));
         f.select(other);
-        QCOMPARE(f.body(id), QStringLiteral("Hello world"));
-        QCOMPARE(f.notes.get(id)->text(QStringLiteral("tags")), QStringLiteral("starter, guide"));
         QCOMPARE(f.editor()->toPlainText(), QStringLiteral("Untouched"));
-        QVERIFY(!f.page->save_pending());
+        QTRY_COMPARE_WITH_TIMEOUT(f.body(id), QStringLiteral("Hello world"), SAVE_WAIT_MS);
+        QCOMPARE(f.notes.get(id)->text(QStringLiteral("tags")), QStringLiteral("starter, guide"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->save_pending(), SAVE_WAIT_MS);
         QCOMPARE(f.modified(other), other_modified);
         QCOMPARE(f.versions(other), 0);
     }
@@ -168,7 +174,62 @@ private Q_SLOTS:
         } else {
             f.page->new_note();
         }
-        QCOMPARE(f.body(id), QStringLiteral("Confessions XIII"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.body(id), QStringLiteral("Confessions XIII"), SAVE_WAIT_MS);
+    }
+
+    // The writer is held up behind a slow write: leaving a note hands its edit over without waiting, and coming
+    // back shows the edit, not the note as stored.
+    void a_note_whose_write_is_still_queued_shows_the_edit() {
+        NotesFixture f;
+        const qint64 other = f.add(QStringLiteral("Other"));
+        const qint64 id = f.add(QStringLiteral("Jerome"), QStringLiteral("Vulgate"), QStringLiteral("latin"));
+        f.open();
+        std::atomic_bool release{false};
+        QObject holder;
+        f.base.tasks().start_in_order(
+            &holder, QString(),
+            [&release](const TaskControl&) {
+                for (int waited = 0; !release.load() && waited < 10000; waited += 5) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            },
+            [] {});
+
+        f.title_field()->setText(QStringLiteral("Jerome of Stridon"));
+        f.type(QStringLiteral(" translation"));
+        f.select(other);
+        f.select(id);
+        QCOMPARE(f.title(id), QStringLiteral("Jerome"));
+        QCOMPARE(f.body(id), QStringLiteral("Vulgate"));
+        QCOMPARE(f.title_field()->text(), QStringLiteral("Jerome of Stridon"));
+        QCOMPARE(f.editor()->toPlainText(), QStringLiteral("Vulgate translation"));
+        QVERIFY(f.listed().contains(QStringLiteral("Jerome of Stridon")));
+        QVERIFY(f.page->save_pending());
+
+        release.store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->save_pending(), SAVE_WAIT_MS);
+        QCOMPARE(f.title(id), QStringLiteral("Jerome of Stridon"));
+        QCOMPARE(f.body(id), QStringLiteral("Vulgate translation"));
+        QCOMPARE(f.notes.get(id)->text(QStringLiteral("tags")), QStringLiteral("latin"));
+    }
+
+    // As the window closes: it cancels every task and waits for them, then hides its pages (the last edit is
+    // handed over then), and its runner waits once more as it goes. Neither write may be dropped.
+    void closing_the_window_writes_every_edit() {
+        NotesFixture f;
+        const qint64 id = f.add(QStringLiteral("Ambrose"), QStringLiteral("Milan"));
+        auto runner = std::make_unique<TaskRunner>();
+        f.open(*runner);
+        f.page->show();
+        f.type(QStringLiteral(" 374"));
+        f.page->save();
+        f.type(QStringLiteral(" bishop"));
+        QVERIFY(runner->shutdown(SAVE_WAIT_MS));
+        QCOMPARE(f.body(id), QStringLiteral("Milan 374"));
+        f.page->hide();
+        runner.reset();
+        QCOMPARE(f.body(id), QStringLiteral("Milan 374 bishop"));
+        f.page.reset();
     }
 
     void a_blank_title_is_never_saved_and_loses_no_text() {
@@ -193,8 +254,8 @@ private Q_SLOTS:
         f.title_field()->clear();
         f.type(QStringLiteral("!"));
         f.select(other);
+        QTRY_COMPARE_WITH_TIMEOUT(f.body(id), QStringLiteral("325 AD!"), SAVE_WAIT_MS);
         QCOMPARE(f.title(id), QStringLiteral("Council of Nicaea"));
-        QCOMPARE(f.body(id), QStringLiteral("325 AD!"));
     }
 
     void a_title_already_taken_is_said_on_the_status_line() {
@@ -304,6 +365,20 @@ private Q_SLOTS:
         QCOMPARE(*f.page->current_note(), created.at(0).integer(QStringLiteral("id")));
         QCOMPARE(f.editor()->toPlainText(), QStringLiteral("# Missing note\n"));
         QCOMPARE(notify.last().at(1).toString(), QStringLiteral("success"));
+    }
+
+    // A later note under a taken title must not take the links written for the first.
+    void a_wiki_link_to_a_shared_title_opens_the_oldest_note() {
+        NotesFixture f;
+        const qint64 oldest = f.add(QStringLiteral("Origen"), QStringLiteral("The first"));
+        f.add(QStringLiteral("Origen"), QStringLiteral("The second"));
+        const qint64 hub = f.add(QStringLiteral("Hub"), QStringLiteral("[[Origen]]"));
+        f.open();
+        QCOMPARE(*f.page->current_note(), hub);
+        QVERIFY(f.listed().indexOf(QStringLiteral("Origen")) == f.listed().size() - 2);
+        Q_EMIT f.preview()->anchorClicked(QUrl(QStringLiteral("quorel-note:Origen")));
+        QCOMPARE(*f.page->current_note(), oldest);
+        QCOMPARE(f.editor()->toPlainText(), QStringLiteral("The first"));
     }
 
     void preview_renders_tables_and_fenced_code() {

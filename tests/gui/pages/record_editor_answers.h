@@ -3,7 +3,7 @@
 // Answers the record editor from a test: the dialog is modal, so the answer is queued before the page opens it
 // and given from inside its event loop.
 
-#include "ui/pages/records/record_editor_dialog.h"
+#include "ui/components/records/record_editor_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,8 +5,9 @@
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/empty_state.h"
-#include "ui/pages/records/field_label.h"
-#include "ui/pages/records/record_editor_dialog.h"
+#include "ui/components/records/field_label.h"
+#include "ui/components/records/record_editor_dialog.h"
+#include "ui/components/records/record_transfer.h"
 #include "ui/pages/records/records_table_model.h"
 #include "ui/pages/records/structured_records_page.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,12 +36,12 @@ const QStringList COUNCIL_COLUMNS{QStringLiteral("name"), QStringLiteral("date_t
                                   QStringLiteral("status"), QStringLiteral("doctrinal_controversy")};
 
 std::unique_ptr<StructuredRecordsPage> fathers_page(PageFixture& f) {
-    return std::make_unique<StructuredRecordsPage>(f.services().fathers(), QStringLiteral("Church Fathers"),
+    return std::make_unique<StructuredRecordsPage>(f.services().fathers(), f.tasks(), QStringLiteral("Church Fathers"),
                                                    QStringLiteral("Patristic records."), FATHERS_COLUMNS);
 }
 
 std::unique_ptr<StructuredRecordsPage> councils_page(PageFixture& f) {
-    return std::make_unique<StructuredRecordsPage>(f.services().councils(), QStringLiteral("Councils"),
+    return std::make_unique<StructuredRecordsPage>(f.services().councils(), f.tasks(), QStringLiteral("Councils"),
                                                    QStringLiteral("Councils and synods."), COUNCIL_COLUMNS);
 }
 
@@ -492,8 +494,35 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(last_toast(notes), QStringLiteral("Imported 0 record(s). 20 row(s) failed."));
         const QStringList lines = Prompts::records().last().text.split(u'\n');
-        QCOMPARE(lines.size(), 2 + StructuredRecordsPage::MAX_ERROR_LINES);
+        QCOMPARE(lines.size(), 2 + RecordTransfer::MAX_ERROR_LINES);
         QCOMPARE(lines.last(), QStringLiteral("Row 15: Required field(s): work"));
+    }
+
+    void one_import_at_a_time_with_the_button_disabled() {
+        PageFixture f;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.csv"));
+        QVERIFY(write_fixture(path, "author,work\nOrigen,Contra Celsum\n"));
+        auto page = fathers_page(f);
+        auto* button = child<QPushButton>(page.get(), QStringLiteral("RecordsImport"));
+        QSignalSpy finished(page.get(), &StructuredRecordsPage::import_finished);
+        Prompts::answer(path);
+        page->import_file();
+        // The outcome comes through the event loop: until then the import runs and a second one is not offered.
+        QVERIFY(page->importing());
+        QVERIFY(!button->isEnabled());
+        QStringList faint;
+        for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("Faint"))) {
+            faint.append(label->text());
+        }
+        QVERIFY2(faint.contains(QStringLiteral("Importing %1\u2026").arg(path)), qPrintable(faint.join(u'|')));
+        page->import_file();
+        QCOMPARE(Prompts::records().size(), 1);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!page->importing());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(f.services().fathers().list().size(), 1);
+        QCOMPARE(status_of(*page), QStringLiteral("1 local record(s)"));
     }
 
     void cancelled_file_choice_imports_nothing() {

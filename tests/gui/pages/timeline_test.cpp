@@ -44,7 +44,7 @@ private Q_SLOTS:
         f.services().starter().seed_timeline();
         f.services().timeline().create({{QStringLiteral("title"), QStringLiteral("Undated council legend")},
                                         {QStringLiteral("category"), QStringLiteral("councils")}});
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QTableView* table = table_of(page);
         QCOMPARE(table->model()->rowCount(), 45);
         QStringList headers;
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void sorting_a_year_column_sorts_by_number() {
         PageFixture f;
         f.services().starter().seed_timeline();
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QTableView* table = table_of(page);
         table->sortByColumn(0, Qt::DescendingOrder);
         QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("1962"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void context_title_is_the_year() {
         PageFixture f;
         f.services().starter().seed_timeline();
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QSignalSpy contexts(&page, &Page::context_changed);
         QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Second Vatican Council")));
@@ -112,7 +112,7 @@ private Q_SLOTS:
     void editing_keeps_a_missing_end_year_null() {
         PageFixture f;
         f.services().starter().seed_timeline();
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QSignalSpy notes(&page, &Page::notify);
         QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Rule of St. Benedict composed")));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, tone);
         QFETCH(int, count);
         PageFixture f;
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QSignalSpy notes(&page, &Page::notify);
         auto seen = answer_editor({{QStringLiteral("title"), QStringLiteral("Council of Constance")},
                                    {QStringLiteral("start_year"), start_year},
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void deletes_an_event() {
         PageFixture f;
         f.services().starter().seed_timeline();
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QTableView* table = table_of(page);
         table->selectRow(row_of_title(table, QStringLiteral("Edict of Milan")));
         Prompts::answer(true);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(file_name);
         QVERIFY(write_fixture(path, content));
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QSignalSpy notes(&page, &Page::notify);
         QSignalSpy finished(&page, &StructuredRecordsPage::import_finished);
         Prompts::answer(path);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         f.services().starter().seed_timeline();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("timeline.json"));
-        TimelinePage page(f.services().timeline());
+        TimelinePage page(f.services().timeline(), f.tasks());
         QSignalSpy notes(&page, &Page::notify);
         Prompts::answer(path);
         page.export_json();

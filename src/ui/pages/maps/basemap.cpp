@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <exception>
+
 namespace quorel {
 
 namespace {
@@ -81,8 +83,8 @@ const BasemapSource& shared_basemap() {
         BasemapSource loaded;
         try {
             loaded.map = load_basemap(resources_root() + QStringLiteral("/maps/basemap.json"));
-        } catch (const InvalidInput& error) {
-            loaded.error = error.message();
+        } catch (...) {
+            loaded.error = failure_sentence(std::current_exception());
         }
         return loaded;
     }();

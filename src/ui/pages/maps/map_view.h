@@ -36,7 +36,9 @@ inline const QMap<QString, QString> PLACE_COLORS{
 QString place_color(const QString& category);
 
 // The offline map: land from the base map on a graticule, one marker per place. Drag pans, the wheel zooms
-// under the pointer, a click on a marker (or its name) reports the place.
+// under the pointer, a click on a marker (or its name) reports the place. In the scene a marker is an ellipse
+// carrying its place's id (PLACE_ID_KEY) with its name label as its child; the selection ring is the one ellipse
+// without an id.
 class MapView : public QGraphicsView {
     Q_OBJECT
 
@@ -57,7 +59,7 @@ public:
     static constexpr double RING_WIDTH = 2.0;
     static constexpr double LABEL_POINT_SIZE = 8.2;
     static constexpr double GRATICULE_STEP = 5.0;
-    // The item data key under which markers carry their place id.
+    // The item data key under which markers carry their place id (a marker's child item is its name label).
     static constexpr int PLACE_ID_KEY = 0;
 
     explicit MapView(std::shared_ptr<const Basemap> basemap, QWidget* parent = nullptr);
@@ -72,10 +74,6 @@ public:
     double zoom() const { return zoom_; }
     std::optional<qint64> selected_id() const { return selected_id_; }
     QRectF map_box() const { return map_box_; }
-    // For tests and the page: the marker and name label of a place, the selection ring.
-    QGraphicsEllipseItem* marker(qint64 place_id) const { return markers_.value(place_id); }
-    PlaceLabel* label(qint64 place_id) const { return labels_.value(place_id); }
-    QGraphicsEllipseItem* selection_ring() const { return ring_; }
 
 Q_SIGNALS:
     void place_clicked(qint64 place_id);

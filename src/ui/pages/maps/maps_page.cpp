@@ -3,12 +3,11 @@
 #include "services/structured_data_service.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
+#include "ui/components/records/record_editor_dialog.h"
+#include "ui/components/records/record_transfer.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/maps/map_view.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/pages/records/record_editor_dialog.h"
-#include "ui/pages/records/record_import_worker.h"
-#include "ui/prompts.h"
 #include "ui/theme/palette.h"
 
 #include <QFontMetrics>
@@ -39,11 +38,27 @@ QString text_of(const QVariantMap& place, const QString& field) {
 
 }  // namespace
 
-MapsPage::MapsPage(StructuredDataService& places, QWidget* parent) : MapsPage(places, shared_basemap(), parent) {}
+MapsPage::MapsPage(StructuredDataService& places, TaskRunner& tasks, QWidget* parent)
+    : MapsPage(places, tasks, shared_basemap(), parent) {}
 
-MapsPage::MapsPage(StructuredDataService& places, const BasemapSource& source, QWidget* parent)
+MapsPage::MapsPage(StructuredDataService& places, TaskRunner& tasks, const BasemapSource& source, QWidget* parent)
     : Page(parent), places_(places) {
     setObjectName(QStringLiteral("MapsPage"));
+    transfer_ = new RecordTransfer(places_, tasks,
+                                   {.import_title = QStringLiteral("Import places"),
+                                    .imported = QStringLiteral("Imported %1 place(s)."),
+                                    .failed_rows = QStringLiteral(" %1 failed."),
+                                    .list_failed_rows = false,
+                                    .export_title = QStringLiteral("Export places"),
+                                    .export_name = QStringLiteral("map-places.json")},
+                                   this);
+    connect(transfer_, &RecordTransfer::import_started, this, [this] { import_button_->setEnabled(false); });
+    connect(transfer_, &RecordTransfer::records_changed, this, [this] { refresh(); });
+    connect(transfer_, &RecordTransfer::notify, this, &Page::notify);
+    connect(transfer_, &RecordTransfer::import_finished, this, [this] {
+        import_button_->setEnabled(true);
+        Q_EMIT import_finished();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(11);
@@ -307,17 +322,10 @@ void MapsPage::select_place(qint64 place_id) {
     }
 }
 
-std::optional<QVariantMap> MapsPage::run_editor(const QString& title, const QVariantMap& record) {
-    RecordEditorDialog dialog(title, places_.fields(), record, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return dialog.values();
-}
-
 void MapsPage::add_place() {
     guard([this] {
-        const std::optional<QVariantMap> values = run_editor(QStringLiteral("Add historical place"), {});
+        const std::optional<QVariantMap> values =
+            edit_record(QStringLiteral("Add historical place"), places_.fields(), {}, this);
         if (!values) {
             return;
         }
@@ -341,7 +349,8 @@ void MapsPage::edit_place() {
             refresh();
             return;
         }
-        const std::optional<QVariantMap> values = run_editor(QStringLiteral("Edit historical place"), stored->to_map());
+        const std::optional<QVariantMap> values =
+            edit_record(QStringLiteral("Edit historical place"), places_.fields(), stored->to_map(), this);
         if (!values) {
             return;
         }
@@ -350,54 +359,13 @@ void MapsPage::edit_place() {
     });
 }
 
-void MapsPage::import_file() {
-    if (worker_) {
-        return;
-    }
-    const QString path =
-        Prompts::open_file(this, QStringLiteral("Import places"), {}, QStringLiteral("Datasets (*.csv *.json)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    worker_ = new RecordImportWorker(places_, path, this);
-    connect(worker_, &RecordImportWorker::imported, this, &MapsPage::import_done);
-    connect(worker_, &RecordImportWorker::failed, this, &MapsPage::import_failed);
-    connect(worker_, &QThread::finished, this, &MapsPage::end_import);
-    import_button_->setEnabled(false);
-    worker_->start();
-}
-
-void MapsPage::import_done(int count, const QStringList& errors) {
-    refresh();
-    QString message = QStringLiteral("Imported %1 place(s).").arg(count);
-    if (!errors.isEmpty()) {
-        message += QStringLiteral(" %1 failed.").arg(errors.size());
-    }
-    Q_EMIT notify(message, errors.isEmpty() ? QStringLiteral("success") : QStringLiteral("warning"));
-}
-
-void MapsPage::import_failed(const QString& message) {
-    refresh();
-    Q_EMIT notify(message, QStringLiteral("danger"));
-}
-
-void MapsPage::end_import() {
-    if (worker_) {
-        worker_->deleteLater();
-        worker_ = nullptr;
-    }
-    import_button_->setEnabled(true);
-    Q_EMIT import_finished();
-}
+void MapsPage::import_file() { transfer_->import_file(); }
 
 void MapsPage::export_json() {
     guard([this] {
-        const QString path = Prompts::save_file(this, QStringLiteral("Export places"),
-                                                QStringLiteral("map-places.json"), QStringLiteral("JSON (*.json)"));
-        if (path.isEmpty()) {
+        if (transfer_->export_json().isEmpty()) {
             return;
         }
-        places_.export_json(path);
         Q_EMIT notify(QStringLiteral("Places exported."), QStringLiteral("success"));
     });
 }

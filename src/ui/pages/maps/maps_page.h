@@ -2,10 +2,8 @@
 
 #include "ui/pages/maps/basemap.h"
 #include "ui/pages/page.h"
-#include "ui/pages/records/record_import_worker.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -23,7 +21,9 @@ class QPushButton;
 namespace quorel {
 
 class MapView;
+class RecordTransfer;
 class StructuredDataService;
+class TaskRunner;
 
 // The map places on the offline map: search, category chips, a list and the map, selection kept in step both
 // ways, and add, edit, import and export of places.
@@ -42,10 +42,10 @@ public:
     // The list items' role holding the place record (a QVariantMap of every column).
     static constexpr int RECORD_ROLE = Qt::UserRole + 1;
 
-    // Over the program's base map.
-    explicit MapsPage(StructuredDataService& places, QWidget* parent = nullptr);
+    // Over the program's base map; imports run on `tasks`.
+    MapsPage(StructuredDataService& places, TaskRunner& tasks, QWidget* parent = nullptr);
     // Over a given base map; without one (`source.map` null) the map area shows `source.error` as an empty state.
-    MapsPage(StructuredDataService& places, const BasemapSource& source, QWidget* parent = nullptr);
+    MapsPage(StructuredDataService& places, TaskRunner& tasks, const BasemapSource& source, QWidget* parent = nullptr);
     ~MapsPage() override;
 
     void refresh() override;
@@ -57,8 +57,6 @@ public:
     void import_file();
     void export_json();
 
-    // Null when the base map is missing.
-    MapView* map() const { return map_; }
     // The places shown after the chips and the search (in the service's order).
     QList<QVariantMap> visible_places() const;
 
@@ -74,10 +72,6 @@ private:
     void current_changed(QListWidgetItem* item);
     void select_place(qint64 place_id);
     std::optional<QVariantMap> current_place() const;
-    std::optional<QVariantMap> run_editor(const QString& title, const QVariantMap& record);
-    void import_done(int count, const QStringList& errors);
-    void import_failed(const QString& message);
-    void end_import();
 
     StructuredDataService& places_;
     QLineEdit* search_ = nullptr;
@@ -86,9 +80,9 @@ private:
     QListWidget* list_ = nullptr;
     MapView* map_ = nullptr;
     QPushButton* import_button_ = nullptr;
+    RecordTransfer* transfer_ = nullptr;
     QSet<QString> hidden_;
     QList<QVariantMap> all_places_;
-    QPointer<RecordImportWorker> worker_;
 };
 
 }  // namespace quorel

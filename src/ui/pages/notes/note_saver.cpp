@@ -1,56 +1,46 @@
 #include "ui/pages/notes/note_saver.h"
 
-#include "config/errors.h"
-#include "database/database_error.h"
 #include "services/note_service.h"
-
-#include <exception>
+#include "ui/tasks/task_runner.h"
 
 namespace quorel {
 
-NoteSaver::NoteSaver(NoteService& notes, QObject* parent) : Worker(parent), notes_(notes) {
-    writer_ = new QObject;
-    writer_->moveToThread(this);
-    // Outcomes reach the interface thread as queued signals; the count is kept there.
-    connect(this, &NoteSaver::saved, this, [this] { --pending_; });
-    connect(this, &NoteSaver::failed, this, [this] { --pending_; });
-    start();
-}
+NoteSaver::NoteSaver(NoteService& notes, TaskRunner& tasks, QObject* parent)
+    : QObject(parent), notes_(notes), tasks_(tasks) {}
 
-NoteSaver::~NoteSaver() {
-    wait_idle();
-    quit();
-    wait();
-    delete writer_;
-}
-
-void NoteSaver::write(qint64 note_id, const QString& title, const QString& body, const QString& tags,
-                      const QString& folder) {
+void NoteSaver::write(qint64 note_id, const NoteDraft& draft) {
+    Unwritten& entry = unwritten_[note_id];
+    entry.newest = draft;
+    ++entry.writes;
     ++pending_;
-    QMetaObject::invokeMethod(
-        writer_,
-        [this, note_id, title, body, tags, folder] {
-            try {
-                notes_.update(note_id, title, body, tags, folder);
-                Q_EMIT saved(note_id);
-            } catch (const InvalidInput& error) {
-                Q_EMIT failed(note_id, error.message());
-            } catch (const DatabaseError& error) {
-                Q_EMIT failed(note_id, QStringLiteral("The note could not be saved: %1").arg(error.message()));
-            } catch (const std::exception& error) {
-                Q_EMIT failed(
-                    note_id,
-                    QStringLiteral("The note could not be saved: %1").arg(QString::fromLocal8Bit(error.what())));
-            }
+    NoteService& notes = notes_;
+    // The job ignores cancelling on purpose: the window cancels every task as it closes, and this is the edit
+    // it must not lose.
+    tasks_.start_in_order(
+        this, QString(),
+        [&notes, note_id, draft](const TaskControl&) {
+            notes.update(note_id, draft.title, draft.body, draft.tags, draft.folder);
         },
-        Qt::QueuedConnection);
+        [this, note_id] {
+            reported(note_id);
+            Q_EMIT saved(note_id);
+        },
+        [this, note_id](const QString& sentence) {
+            reported(note_id);
+            Q_EMIT failed(note_id, sentence);
+        });
 }
 
-void NoteSaver::wait_idle() {
-    if (isRunning() && QThread::currentThread() != this) {
-        // Queued calls run in order: when this empty one has run, every earlier write has.
-        QMetaObject::invokeMethod(
-            writer_, [] {}, Qt::BlockingQueuedConnection);
+std::optional<NoteDraft> NoteSaver::unwritten(qint64 note_id) const {
+    const auto found = unwritten_.constFind(note_id);
+    return found != unwritten_.cend() ? std::optional<NoteDraft>(found->newest) : std::nullopt;
+}
+
+void NoteSaver::reported(qint64 note_id) {
+    --pending_;
+    const auto found = unwritten_.find(note_id);
+    if (found != unwritten_.end() && --found->writes == 0) {
+        unwritten_.erase(found);
     }
 }
 

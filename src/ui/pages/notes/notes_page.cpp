@@ -44,7 +44,7 @@ int word_count(const QString& text) {
 
 }  // namespace
 
-NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_(notes) {
+NotesPage::NotesPage(NoteService& notes, TaskRunner& tasks, QWidget* parent) : Page(parent), notes_(notes) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(26, 22, 26, 20);
     root->setSpacing(12);
@@ -110,8 +110,14 @@ NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_
     preview_timer_->setSingleShot(true);
     preview_timer_->setInterval(DEFERRED_PREVIEW_MS);
 
-    saver_ = new NoteSaver(notes_, this);
-    connect(saver_, &NoteSaver::saved, this, [this] { lookups_valid_ = false; });
+    saver_ = new NoteSaver(notes_, tasks, this);
+    // The look-ups (title taken, backlinks) read the stored notes: once the writes have landed, read them again.
+    connect(saver_, &NoteSaver::saved, this, [this] {
+        lookups_valid_ = false;
+        if (saver_->pending() == 0) {
+            render_context();
+        }
+    });
     connect(saver_, &NoteSaver::failed, this,
             [this](qint64, const QString& message) { Q_EMIT notify(message, QStringLiteral("danger")); });
 
@@ -129,7 +135,7 @@ NotesPage::NotesPage(NoteService& notes, QWidget* parent) : Page(parent), notes_
 }
 
 NotesPage::~NotesPage() {
-    // The window may go without hiding its pages first. The saver finishes its writes as it goes.
+    // The window may go without hiding its pages first. The write outlives the page.
     guard([this] { flush(); });
 }
 
@@ -161,13 +167,14 @@ void NotesPage::fill_list() {
         const QSignalBlocker blocker(list_);
         list_->clear();
         for (const Row& note : notes_.list()) {
-            const QString title = note.text(QStringLiteral("title"));
+            const qint64 id = note.integer(QStringLiteral("id"));
+            const std::optional<NoteDraft> draft = saver_->unwritten(id);
+            const QString title = draft ? draft->title.trimmed() : note.text(QStringLiteral("title"));
             const QString haystack = (title + QLatin1Char(' ') + note.text(QStringLiteral("tags"))).toLower();
             if (!filter.isEmpty() && !haystack.contains(filter)) {
                 continue;
             }
             auto* item = new QListWidgetItem(icon, title, list_);
-            const qint64 id = note.integer(QStringLiteral("id"));
             item->setData(Qt::UserRole, id);
             if (remembered && *remembered == id) {
                 list_->setCurrentItem(item);
@@ -196,20 +203,22 @@ void NotesPage::load_item(QListWidgetItem* item) {
 
 void NotesPage::load(qint64 note_id) {
     flush();
-    // The note may be one whose autosave is still being written.
-    saver_->wait_idle();
     const std::optional<Row> note = notes_.get(note_id);
     if (!note) {
         return;
     }
+    // The note may be one whose edit is still being written: the edit is what the user last saw.
+    const NoteDraft shown = saver_->unwritten(note_id).value_or(
+        NoteDraft{note->text(QStringLiteral("title")), note->text(QStringLiteral("body")),
+                  note->text(QStringLiteral("tags")), note->text(QStringLiteral("folder"))});
     loading_ = true;
     lookups_valid_ = false;
     current_id_ = note_id;
-    stored_title_ = note->text(QStringLiteral("title"));
-    stored_tags_ = note->text(QStringLiteral("tags"));
-    stored_folder_ = note->text(QStringLiteral("folder"));
-    title_->setText(stored_title_);
-    editor_->setPlainText(note->text(QStringLiteral("body")));
+    stored_title_ = shown.title.trimmed();
+    stored_tags_ = shown.tags;
+    stored_folder_ = shown.folder;
+    title_->setText(shown.title);
+    editor_->setPlainText(shown.body);
     preview_->reset();
     loading_ = false;
     render();
@@ -224,16 +233,19 @@ void NotesPage::edited() {
 }
 
 void NotesPage::render(bool defer_preview) {
-    const QString body = editor_->toPlainText();
-    const QString title = title_->text().trimmed();
-    const QStringList links = NoteService::links(body);
-    const int words = word_count(body);
-
     if (defer_preview) {
         preview_timer_->start();
     } else {
         render_preview();
     }
+    render_context();
+}
+
+void NotesPage::render_context() {
+    const QString body = editor_->toPlainText();
+    const QString title = title_->text().trimmed();
+    const QStringList links = NoteService::links(body);
+    const int words = word_count(body);
 
     // The look-ups depend on the title and on the other notes, not on the body being typed: repeat them only when
     // the title changes or the notes may have (a save, another note, the page shown again).
@@ -298,11 +310,7 @@ void NotesPage::save() {
     if (title.trimmed().isEmpty()) {
         return;
     }
-    saver_->write(*current_id_, title, editor_->toPlainText(), stored_tags_, stored_folder_);
-    stored_title_ = title.trimmed();
-    if (QListWidgetItem* item = item_for(*current_id_)) {
-        item->setText(title);
-    }
+    write(title);
 }
 
 void NotesPage::flush() {
@@ -313,15 +321,13 @@ void NotesPage::flush() {
     if (!current_id_) {
         return;
     }
-    // Leaving is a click, not a keystroke: write at once, after any autosave still in the writer.
-    saver_->wait_idle();
+    // Leaving is a click, not a keystroke: hand the edit over at once, behind any autosave still in the writer.
     const QString title = title_->text();
     write(title.trimmed().isEmpty() ? stored_title_ : title);
 }
 
 void NotesPage::write(const QString& title) {
-    notes_.update(*current_id_, title, editor_->toPlainText(), stored_tags_, stored_folder_);
-    lookups_valid_ = false;
+    saver_->write(*current_id_, {title, editor_->toPlainText(), stored_tags_, stored_folder_});
     stored_title_ = title.trimmed();
     if (QListWidgetItem* item = item_for(*current_id_)) {
         item->setText(title);
@@ -373,8 +379,8 @@ void NotesPage::follow_link(const QUrl& url) {
         return;
     }
     const QString target = url.path(QUrl::FullyDecoded);
-    if (const Rows found = notes_.with_title(target); !found.isEmpty()) {
-        open_note(found.first().integer(QStringLiteral("id")));
+    if (const std::optional<qint64> found = notes_.link_target(target)) {
+        open_note(*found);
         return;
     }
     const QString title = target.trimmed();

@@ -22,10 +22,12 @@ class NotePreview;
 class NoteSaver;
 class NoteService;
 class SearchField;
+class TaskRunner;
 
 // A two-pane Markdown editor: the filterable note list, and the title and source beside a live preview. Edits
-// are saved a moment after the last keystroke, and at once before the editor leaves the note (another note is
-// loaded, the page is hidden or destroyed), so no typed text is lost.
+// are saved a moment after the last keystroke, and handed to the writer at once before the editor leaves the
+// note (another note is loaded, the page is hidden or destroyed), so no typed text is lost. Writes run in the
+// background, in order; until one is reported the page shows the edit, not the stored note.
 class NotesPage : public Page {
     Q_OBJECT
 
@@ -36,7 +38,8 @@ public:
     static constexpr int LIVE_PREVIEW_LIMIT = 200'000;
     static constexpr int DEFERRED_PREVIEW_MS = 400;
 
-    explicit NotesPage(NoteService& notes, QWidget* parent = nullptr);
+    // Saves are written on `tasks`' ordered queue.
+    NotesPage(NoteService& notes, TaskRunner& tasks, QWidget* parent = nullptr);
     ~NotesPage() override;
 
     void refresh() override;
@@ -50,7 +53,7 @@ public:
     void save();
 
     std::optional<qint64> current_note() const { return current_id_; }
-    // True while an edit waits for the autosave or for the background writer.
+    // True while an edit waits for the autosave or for the background writer (tests wait on it with QTRY_*).
     bool save_pending() const;
 
 protected:
@@ -62,10 +65,13 @@ private:
     void load(qint64 note_id);
     void edited();
     void render(bool defer_preview = false);
+    // The status line and the context, with the title's look-ups.
+    void render_context();
     void render_preview();
     // Saves a pending edit before the editor leaves the note; a blank title keeps the stored one, since the
     // body must not be lost.
     void flush();
+    // Hands the editor's note to the writer under `title`.
     void write(const QString& title);
     void follow_link(const QUrl& url);
     QListWidgetItem* item_for(qint64 note_id) const;

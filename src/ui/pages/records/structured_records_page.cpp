@@ -3,13 +3,13 @@
 #include "services/structured_data_service.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
+#include "ui/components/records/field_label.h"
+#include "ui/components/records/record_editor_dialog.h"
+#include "ui/components/records/record_transfer.h"
 #include "ui/components/search_field.h"
 #include "ui/components/table_filler.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/pages/records/field_label.h"
-#include "ui/pages/records/record_editor_dialog.h"
-#include "ui/pages/records/record_import_worker.h"
 #include "ui/pages/records/records_table_model.h"
 #include "ui/prompts.h"
 #include "ui/theme/palette.h"
@@ -45,10 +45,18 @@ bool is_blank(const QVariant& value) {
 
 }  // namespace
 
-StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, const QString& title,
+StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, TaskRunner& tasks, const QString& title,
                                              const QString& subtitle, const QStringList& columns, QWidget* parent)
     : Page(parent), service_(service), title_(title), columns_(columns) {
     setObjectName(QStringLiteral("StructuredRecordsPage"));
+    transfer_ = new RecordTransfer(service_, tasks,
+                                   {.import_title = QStringLiteral("Import structured records"),
+                                    .imported = QStringLiteral("Imported %1 record(s)."),
+                                    .failed_rows = QStringLiteral(" %1 row(s) failed."),
+                                    .list_failed_rows = true,
+                                    .export_title = QStringLiteral("Export records"),
+                                    .export_name = service_.kind() + QStringLiteral(".json")},
+                                   this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 24, 30, 22);
     layout->setSpacing(11);
@@ -115,6 +123,17 @@ StructuredRecordsPage::StructuredRecordsPage(StructuredDataService& service, con
 
     status_ = label(QString(), QStringLiteral("Faint"));
     layout->addWidget(status_);
+
+    connect(transfer_, &RecordTransfer::import_started, this, [this](const QString& path) {
+        import_button_->setEnabled(false);
+        status_->setText(QStringLiteral("Importing %1\u2026").arg(path));
+    });
+    connect(transfer_, &RecordTransfer::records_changed, this, [this] { refresh(); });
+    connect(transfer_, &RecordTransfer::notify, this, &Page::notify);
+    connect(transfer_, &RecordTransfer::import_finished, this, [this] {
+        import_button_->setEnabled(true);
+        Q_EMIT import_finished();
+    });
 
     refresh();
 }
@@ -210,17 +229,10 @@ void StructuredRecordsPage::selection_changed() {
     Q_EMIT context_changed(payload);
 }
 
-std::optional<QVariantMap> StructuredRecordsPage::run_editor(const QString& title, const QVariantMap& record) {
-    RecordEditorDialog dialog(title, service_.fields(), record, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return dialog.values();
-}
-
 void StructuredRecordsPage::new_record() {
     guard([this] {
-        const std::optional<QVariantMap> values = run_editor(QStringLiteral("New %1 record").arg(service_.kind()), {});
+        const std::optional<QVariantMap> values =
+            edit_record(QStringLiteral("New %1 record").arg(service_.kind()), service_.fields(), {}, this);
         if (!values) {
             return;
         }
@@ -237,7 +249,7 @@ void StructuredRecordsPage::edit_selected() {
             return;
         }
         const std::optional<QVariantMap> values =
-            run_editor(QStringLiteral("Edit %1 record").arg(service_.kind()), *record);
+            edit_record(QStringLiteral("Edit %1 record").arg(service_.kind()), service_.fields(), *record, this);
         if (!values) {
             return;
         }
@@ -264,61 +276,16 @@ void StructuredRecordsPage::delete_selected() {
     });
 }
 
-void StructuredRecordsPage::import_file() {
-    if (worker_) {
-        return;
-    }
-    const QString path = Prompts::open_file(this, QStringLiteral("Import structured records"), {},
-                                            QStringLiteral("Datasets (*.csv *.json)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    worker_ = new RecordImportWorker(service_, path, this);
-    connect(worker_, &RecordImportWorker::imported, this, &StructuredRecordsPage::import_done);
-    connect(worker_, &RecordImportWorker::failed, this, &StructuredRecordsPage::import_failed);
-    connect(worker_, &QThread::finished, this, &StructuredRecordsPage::end_import);
-    import_button_->setEnabled(false);
-    status_->setText(QStringLiteral("Importing %1\u2026").arg(path));
-    worker_->start();
-}
+void StructuredRecordsPage::import_file() { transfer_->import_file(); }
 
-void StructuredRecordsPage::import_done(int count, const QStringList& errors) {
-    refresh();
-    QString message = QStringLiteral("Imported %1 record(s).").arg(count);
-    if (!errors.isEmpty()) {
-        message += QStringLiteral(" %1 row(s) failed.").arg(errors.size());
-    }
-    Q_EMIT notify(message, errors.isEmpty() ? QStringLiteral("success") : QStringLiteral("warning"));
-    if (!errors.isEmpty()) {
-        Prompts::warning(
-            this, QStringLiteral("Import completed with errors"),
-            QStringLiteral("Imported %1 record(s).\n\n").arg(count) + errors.mid(0, MAX_ERROR_LINES).join(u'\n'));
-    }
-}
-
-void StructuredRecordsPage::import_failed(const QString& message) {
-    refresh();
-    Q_EMIT notify(message, QStringLiteral("danger"));
-}
-
-void StructuredRecordsPage::end_import() {
-    if (worker_) {
-        worker_->deleteLater();
-        worker_ = nullptr;
-    }
-    import_button_->setEnabled(true);
-    Q_EMIT import_finished();
-}
+bool StructuredRecordsPage::importing() const { return transfer_->importing(); }
 
 void StructuredRecordsPage::export_json() {
     guard([this] {
-        const QString path =
-            Prompts::save_file(this, QStringLiteral("Export records"), service_.kind() + QStringLiteral(".json"),
-                               QStringLiteral("JSON (*.json)"));
+        const QString path = transfer_->export_json();
         if (path.isEmpty()) {
             return;
         }
-        service_.export_json(path);
         Q_EMIT notify(QStringLiteral("Exported local records to %1").arg(path), QStringLiteral("success"));
     });
 }

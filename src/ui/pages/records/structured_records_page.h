@@ -1,9 +1,7 @@
 #pragma once
 
 #include "ui/pages/page.h"
-#include "ui/pages/records/record_import_worker.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -18,8 +16,10 @@ class QTableView;
 namespace quorel {
 
 class EmptyState;
+class RecordTransfer;
 class RecordsTableModel;
 class StructuredDataService;
+class TaskRunner;
 
 // The records of one structured kind as a filterable table, with create, edit, delete, import and export. The
 // first shown column is the record's primary label; each row's first cell carries the whole stored record.
@@ -27,12 +27,12 @@ class StructuredRecordsPage : public Page {
     Q_OBJECT
 
 public:
-    static constexpr int MAX_ERROR_LINES = 15;
     static constexpr int MAX_INITIAL_COLUMN_WIDTH = 260;
     static constexpr int RESIZE_SAMPLE_ROWS = 250;
 
-    StructuredRecordsPage(StructuredDataService& service, const QString& title, const QString& subtitle,
-                          const QStringList& columns, QWidget* parent = nullptr);
+    // Imports run on `tasks`.
+    StructuredRecordsPage(StructuredDataService& service, TaskRunner& tasks, const QString& title,
+                          const QString& subtitle, const QStringList& columns, QWidget* parent = nullptr);
     ~StructuredRecordsPage() override;
 
     void refresh() override;
@@ -50,20 +50,15 @@ public:
 
     const QString& title() const { return title_; }
     const QStringList& columns() const { return columns_; }
-    bool importing() const { return worker_ != nullptr; }
+    bool importing() const;
 
 Q_SIGNALS:
     void import_finished();
 
 private:
-    // Runs the editor; the entered values, or nothing when cancelled.
-    std::optional<QVariantMap> run_editor(const QString& title, const QVariantMap& record);
     void selection_changed();
     // The stored record behind the current row, re-read so that one deleted meanwhile is noticed.
     std::optional<QVariantMap> current_stored_record();
-    void import_done(int count, const QStringList& errors);
-    void import_failed(const QString& message);
-    void end_import();
 
     StructuredDataService& service_;
     const QString title_;
@@ -74,7 +69,7 @@ private:
     EmptyState* empty_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_button_ = nullptr;
-    QPointer<RecordImportWorker> worker_;
+    RecordTransfer* transfer_ = nullptr;
     bool columns_sized_ = false;
 };
 

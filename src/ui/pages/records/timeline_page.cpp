@@ -2,8 +2,8 @@
 
 namespace quorel {
 
-TimelinePage::TimelinePage(StructuredDataService& service, QWidget* parent)
-    : StructuredRecordsPage(service, QStringLiteral("Timeline"),
+TimelinePage::TimelinePage(StructuredDataService& service, TaskRunner& tasks, QWidget* parent)
+    : StructuredRecordsPage(service, tasks, QStringLiteral("Timeline"),
                             QStringLiteral("Create, import, filter, and export historical events with approximate "
                                            "date ranges and source notes."),
                             {QStringLiteral("start_year"), QStringLiteral("end_year"), QStringLiteral("category"),

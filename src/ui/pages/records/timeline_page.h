@@ -9,7 +9,7 @@ class TimelinePage : public StructuredRecordsPage {
     Q_OBJECT
 
 public:
-    explicit TimelinePage(StructuredDataService& service, QWidget* parent = nullptr);
+    TimelinePage(StructuredDataService& service, TaskRunner& tasks, QWidget* parent = nullptr);
 };
 
 }  // namespace quorel

@@ -1,6 +1,6 @@
-#include "ui/pages/records/record_editor_dialog.h"
+#include "ui/components/records/record_editor_dialog.h"
 
-#include "ui/pages/records/field_label.h"
+#include "ui/components/records/field_label.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -93,6 +93,15 @@ QVariantMap RecordEditorDialog::values() const {
         }
     }
     return result;
+}
+
+std::optional<QVariantMap> edit_record(const QString& title, const QStringList& fields, const QVariantMap& record,
+                                       QWidget* parent) {
+    RecordEditorDialog dialog(title, fields, record, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.values();
 }
 
 }  // namespace quorel

@@ -1,4 +1,4 @@
-#include "ui/pages/records/field_label.h"
+#include "ui/components/records/field_label.h"
 
 #include <QStringList>
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 class QWidget;
 
 namespace quorel {
@@ -33,5 +35,9 @@ private:
     QStringList fields_;
     QMap<QString, QWidget*> inputs_;
 };
+
+// Opens the editor over `parent` with `record`'s values; the edited values, or nothing when cancelled.
+std::optional<QVariantMap> edit_record(const QString& title, const QStringList& fields, const QVariantMap& record,
+                                       QWidget* parent);
 
 }  // namespace quorel
