@@ -1,6 +1,7 @@
-// The main() of every GoogleTest program. The tests get the application object the program has: event loops,
-// timers, sockets and the program's folder need one. Tests that draw (fonts, QPainter) are linked with the build
-// that makes it a QGuiApplication, on the offscreen platform unless another one is asked for.
+// The main() of every GoogleTest program. The tests get an application object, as the program has one: event loops,
+// timers, sockets and the program's folder need it. Tests that draw (fonts, QPainter) link the build of this file
+// that makes it a QGuiApplication (quorel_add_test's GUI_APPLICATION), on the offscreen platform unless another one
+// is asked for.
 
 #include <gtest/gtest.h>
 
