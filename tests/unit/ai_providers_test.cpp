@@ -4,7 +4,6 @@
 #include "ai/provider_endpoint.h"
 #include "ai/provider_factory.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -756,9 +755,3 @@ TEST(ProviderCancelTest, ACancelCheckAbortsAWaitingRequest) {
 
 }  // namespace
 }  // namespace quorel
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

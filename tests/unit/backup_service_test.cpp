@@ -7,7 +7,6 @@
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -35,7 +34,15 @@ using namespace std::chrono_literals;
 using testing::TempLibrary;
 using time_point = std::chrono::system_clock::time_point;
 
-// A moment given in the local time zone (the tests run in Europe/Berlin, see main).
+// Archive names and the schedule follow local time; fix the zone (with a daylight-saving change) before main()
+// starts the application and the tests.
+const bool IN_BERLIN_TIME = [] {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    return true;
+}();
+
+// A moment given in the local time zone (the tests run in Europe/Berlin, see above).
 time_point local(int year, int month, int day, int hour, int minute, int second, int micros = 0) {
     const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::systemTimeZone());
     return time_point(std::chrono::milliseconds(moment.toMSecsSinceEpoch())) + std::chrono::microseconds(micros);
@@ -787,12 +794,3 @@ TEST_F(BackupServiceTest, RestoreRefusesStoredValuesThatStartUpCouldNotRead) {
 
 }  // namespace
 }  // namespace quorel
-
-int main(int argc, char** argv) {
-    // Archive names and the schedule follow local time; fix the zone (with a daylight-saving change).
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

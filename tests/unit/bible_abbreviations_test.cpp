@@ -2,6 +2,7 @@
 
 #include "services/bible_books.h"
 #include "services/bible_service.h"
+#include "support/case_name.h"
 #include "support/qt_printers.h"
 
 #include <QHash>
@@ -44,6 +45,7 @@ TEST(BookAbbreviations, EveryBookButPsalm151HasOne) {
 }
 
 struct LookupCase {
+    const char* name;
     const char* typed;
     const char* code;  // empty: not an abbreviation
 };
@@ -56,14 +58,17 @@ TEST_P(AbbreviationLookup, IgnoresBlanksAndAsciiCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, AbbreviationLookup,
-    ::testing::Values(LookupCase{"1 Cor", "1CO"}, LookupCase{"1cor", "1CO"}, LookupCase{"1 COR", "1CO"},
-                      LookupCase{"Jn", "JOH"}, LookupCase{"1 Jn", "1JO"}, LookupCase{"3 John", "3JO"},
-                      LookupCase{"Ps", "PSA"}, LookupCase{"Pss", "PSA"}, LookupCase{"Qoh", "ECC"},
-                      LookupCase{"Cant", "SOL"}, LookupCase{"2 Esd", "4ES"}, LookupCase{"Add Esth", "ESG"},
-                      LookupCase{"Pr  Man", "PRM"}, LookupCase{"Phlm", "PHM"}, LookupCase{"Phil", "PHI"},
-                      LookupCase{"Jas", "JAM"}, LookupCase{"Sir", "SIR"}, LookupCase{"4 Macc", "4MA"},
-                      LookupCase{"Cor", ""}, LookupCase{"4 Cor", ""}, LookupCase{"Psalm", ""}, LookupCase{"Jn.", ""},
-                      LookupCase{"", ""}, LookupCase{"Ｊn", ""}));
+    ::testing::Values(
+        LookupCase{"1_Cor", "1 Cor", "1CO"}, LookupCase{"1cor", "1cor", "1CO"}, LookupCase{"1_COR", "1 COR", "1CO"},
+        LookupCase{"Jn", "Jn", "JOH"}, LookupCase{"1_Jn", "1 Jn", "1JO"}, LookupCase{"3_John", "3 John", "3JO"},
+        LookupCase{"Ps", "Ps", "PSA"}, LookupCase{"Pss", "Pss", "PSA"}, LookupCase{"Qoh", "Qoh", "ECC"},
+        LookupCase{"Cant", "Cant", "SOL"}, LookupCase{"2_Esd", "2 Esd", "4ES"},
+        LookupCase{"Add_Esth", "Add Esth", "ESG"}, LookupCase{"Pr_two_blanks_Man", "Pr  Man", "PRM"},
+        LookupCase{"Phlm", "Phlm", "PHM"}, LookupCase{"Phil", "Phil", "PHI"}, LookupCase{"Jas", "Jas", "JAM"},
+        LookupCase{"Sir", "Sir", "SIR"}, LookupCase{"4_Macc", "4 Macc", "4MA"},
+        LookupCase{"Cor_without_number", "Cor", ""}, LookupCase{"4_Cor", "4 Cor", ""}, LookupCase{"Psalm", "Psalm", ""},
+        LookupCase{"Jn_with_period", "Jn.", ""}, LookupCase{"empty", "", ""}, LookupCase{"fullwidth_Jn", "Ｊn", ""}),
+    quorel::testing::CaseName());
 
 }  // namespace
 }  // namespace quorel

@@ -15,7 +15,6 @@
 #include "support/scoped_temp_path.h"
 #include "support/temp_library.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -813,9 +812,3 @@ TEST_F(BackupRobustness, EntryFarLargerThanDeclared) {
 
 }  // namespace
 }  // namespace quorel
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

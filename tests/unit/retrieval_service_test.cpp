@@ -3,7 +3,6 @@
 #include "database/database_error.h"
 #include "support/temp_library.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -234,9 +233,3 @@ TEST(GroundedPromptTest, NoSourcesLeaveTwoEmptyLinesAndTheBoundaryFollowsOnlySou
 
 }  // namespace
 }  // namespace quorel
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

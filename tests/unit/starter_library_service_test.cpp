@@ -349,7 +349,10 @@ TEST_P(UpgradeFromVersionOne, ReplacesRecordsAndKeepsOnlyAnAnnotatedLegacyBible)
     EXPECT_EQ(rows_of(library_, "courses"), 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnnotatedOrNot, UpgradeFromVersionOne, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AnnotatedOrNot, UpgradeFromVersionOne, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "annotated" : "not_annotated";
+                         });
 
 TEST_F(StarterLibraryTest, UpgradeFromVersionOneLeavesAnotherAbbreviationAlone) {
     const QString file = library_.write_file("mine.txt", "GEN 1:1 Mine.\n");

@@ -316,6 +316,9 @@ TEST_P(ResearchSeed, WritesTheWelcomeWorkspace) {
     EXPECT_EQ(index_rows(library, "citation") + index_rows(library, "quotation"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutDocument, ResearchSeed, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDocument, ResearchSeed, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "with_document" : "without_document";
+                         });
 
 }  // namespace

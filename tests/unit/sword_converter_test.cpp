@@ -3,6 +3,7 @@
 
 #include "config/resources.h"
 #include "services/bible_service.h"
+#include "support/case_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ QString read_text(const QString& name) {
     }
 
 struct Bible {
+    const char* name;
     const char* file;
     int verses;
     int books;
@@ -72,8 +74,9 @@ TEST_P(VerseFile, HoldsEveryVerseOnceAsPlainText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StarterBibles, VerseFile,
-                         ::testing::Values(Bible{"eng-web_vpl.txt", 37457, 80, true},
-                                           Bible{"eng-kjv_vpl.txt", 31102, 66, false}));
+                         ::testing::Values(Bible{"world_english_bible", "eng-web_vpl.txt", 37457, 80, true},
+                                           Bible{"king_james_version", "eng-kjv_vpl.txt", 31102, 66, false}),
+                         quorel::testing::CaseName());
 
 TEST(VerseText, MarkupRemovalKeepsWordsApartAndWhole) {
     REQUIRE_GENERATED("eng-web_vpl.txt");
@@ -98,6 +101,7 @@ TEST(VerseText, MarkupRemovalKeepsWordsApartAndWhole) {
 }
 
 struct Document {
+    const char* name;
     const char* file;
     const char* title;
     const char* first_heading;
@@ -134,11 +138,13 @@ TEST_P(BundledDocument, HasHeadingsAndNoRepeatedOrDamagedEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     StarterDocuments, BundledDocument,
-    ::testing::Values(Document{"matthew-henry-concise-commentary.md",
+    ::testing::Values(Document{"matthew_henry", "matthew-henry-concise-commentary.md",
                                "Matthew Henry's Concise Commentary on the Whole Bible", "#### Genesis 1:3–5"},
-                      Document{"spurgeon-treasury-of-david.md", "The Treasury of David", "### Psalm 23"},
-                      Document{"scofield-reference-notes-1917.md", "Scofield Reference Notes (1917 Edition)",
-                               "#### Genesis 1:2"},
-                      Document{"naves-topical-bible.md", "Nave's Topical Bible", "## AARON"}));
+                      Document{"treasury_of_david", "spurgeon-treasury-of-david.md", "The Treasury of David",
+                               "### Psalm 23"},
+                      Document{"scofield", "scofield-reference-notes-1917.md",
+                               "Scofield Reference Notes (1917 Edition)", "#### Genesis 1:2"},
+                      Document{"naves", "naves-topical-bible.md", "Nave's Topical Bible", "## AARON"}),
+    quorel::testing::CaseName());
 
 }  // namespace

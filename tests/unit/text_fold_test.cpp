@@ -1,5 +1,6 @@
 #include "services/text_fold.h"
 
+#include "support/case_name.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 using quorel::fold;
 
 struct FoldCase {
+    const char* name;
     const char* input;
     const char* folded;
 };
@@ -18,8 +20,13 @@ TEST_P(Fold, DropsCaseAccentsBreathingsAndPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Fold,
-                         ::testing::Values(FoldCase{"Ἀγάπη", "αγαπη"}, FoldCase{"ἀγάπη", "αγαπη"},
-                                           FoldCase{"Λόγος", "λογοσ"}, FoldCase{"Homoousios", "homoousios"},
-                                           FoldCase{"Théologie", "theologie"}, FoldCase{"רֵאשִׁית", "ראשית"},
-                                           FoldCase{"ראשית", "ראשית"}, FoldCase{"ΘΕΟΤΟΚΟΣ", "θεοτοκοσ"},
-                                           FoldCase{"Θεοτόκος", "θεοτοκοσ"}, FoldCase{"", ""}));
+                         ::testing::Values(FoldCase{"greek_capital_with_breathing", "Ἀγάπη", "αγαπη"},
+                                           FoldCase{"greek_with_breathing", "ἀγάπη", "αγαπη"},
+                                           FoldCase{"greek_final_sigma", "Λόγος", "λογοσ"},
+                                           FoldCase{"latin_capital", "Homoousios", "homoousios"},
+                                           FoldCase{"latin_accent", "Théologie", "theologie"},
+                                           FoldCase{"hebrew_points", "רֵאשִׁית", "ראשית"},
+                                           FoldCase{"hebrew_without_points", "ראשית", "ראשית"},
+                                           FoldCase{"greek_capitals", "ΘΕΟΤΟΚΟΣ", "θεοτοκοσ"},
+                                           FoldCase{"greek_accent", "Θεοτόκος", "θεοτοκοσ"}, FoldCase{"empty", "", ""}),
+                         quorel::testing::CaseName());
