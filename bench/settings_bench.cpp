@@ -1,6 +1,6 @@
 // How long the interface thread goes without handling its events while the Settings page backs up, or rebuilds
 // the search index of, a library of 100,000 chunks (QUOREL_BENCH_CHUNKS changes it). A 5 ms timer ticks on the
-// interface thread while the worker runs; the longest gap between two ticks is the worst stall the user sees.
+// interface thread while the job runs; the longest gap between two ticks is the worst stall the user sees.
 // Target: no gap over 50 ms.
 #include "app/starter_installer.h"
 #include "backup/backup_service.h"
@@ -10,6 +10,7 @@
 #include "services/starter_library_service.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/prompts.h"
+#include "ui/tasks/task_runner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +47,8 @@ void measure(benchmark::State& state, bool backup) {
     quorel::BackupService backups(l.paths);
     quorel::StarterInstaller starter(*l.db, l.paths);
     quorel::SearchService search(*l.db);
-    quorel::SettingsPage page(settings, l.paths, backups, starter, search);
+    quorel::TaskRunner tasks;
+    quorel::SettingsPage page(settings, l.paths, backups, starter, search, tasks);
     page.resize(1200, 900);
     page.show();
     QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace quorel {
@@ -173,6 +174,25 @@ std::optional<QString> unreadable_meta_value(const QString& database) {
     return std::nullopt;
 }
 
+// A manifest without an integer "version" is taken as the first format, as the program has always done.
+void refuse_newer_format(const nlohmann::ordered_json& manifest) {
+    if (!manifest.is_object()) {
+        return;
+    }
+    const auto version = manifest.find("version");
+    if (version == manifest.end() || !version->is_number_integer()) {
+        return;
+    }
+    const bool newer = version->is_number_unsigned()
+                           ? version->get<std::uint64_t>() > std::uint64_t(BackupService::FORMAT_VERSION)
+                           : version->get<std::int64_t>() > BackupService::FORMAT_VERSION;
+    if (newer) {
+        throw BackupError(QStringLiteral("This backup was made by a newer version of Quorel Library (archive format "
+                                         "%1). Update the program to restore it.")
+                              .arg(QString::fromStdString(version->dump())));
+    }
+}
+
 // A file removed when the scope ends unless released.
 struct RemoveOnExit {
     QString path;
@@ -287,11 +307,9 @@ std::optional<QString> BackupService::run_scheduled(const QString& frequency, in
         const QString created = create({}, include_managed_documents, progress);
         prune(retention);
         return created;
-    } catch (const std::exception& error) {
-        Log::write({LogLevel::Warning, QStringLiteral("root"), QStringLiteral("Automatic backup failed"),
-                    QString::fromUtf8(error.what())});
-        return std::nullopt;
     } catch (...) {
+        Log::write({LogLevel::Warning, QStringLiteral("root"), QStringLiteral("Automatic backup failed"),
+                    failure_sentence(std::current_exception())});
         return std::nullopt;
     }
 }
@@ -339,7 +357,7 @@ QString BackupService::create(const QString& destination, bool include_managed_d
 
     nlohmann::ordered_json manifest;
     manifest["application"] = "Quorel Library";
-    manifest["version"] = 1;
+    manifest["version"] = FORMAT_VERSION;
     manifest["created_at"] = iso_utc(now()).toStdString();
     manifest["includes_managed_documents"] = include_managed_documents;
     const QString manifest_path = work.filePath(MANIFEST_ENTRY);
@@ -444,6 +462,7 @@ nlohmann::ordered_json BackupService::validate(const QString& archive) const {
         if (too_deep) {
             throw BackupError(QStringLiteral("The backup manifest cannot be read: it is nested too deeply."));
         }
+        refuse_newer_format(decoded);
         return decoded;
     } catch (const nlohmann::json::exception& error) {
         throw BackupError(

@@ -54,6 +54,8 @@ public:
     inline static const QString MANIFEST_ENTRY = QStringLiteral("manifest.json");
     inline static const QString SETTINGS_ENTRY = QStringLiteral("settings.json");
     inline static const QString MANAGED_PREFIX = QStringLiteral("managed-library/");
+    // The manifest's "version": the archive format this program writes, and the newest it can restore.
+    static constexpr int FORMAT_VERSION = 1;
 
     // `clock` gives "now" and `free_space` the room on a disk (the system's unless a test injects others).
     explicit BackupService(const AppPaths& paths, Clock clock = {}, FreeSpace free_space = {});
@@ -75,7 +77,8 @@ public:
     // Removes what a killed backup or restore left in the backups folder (work folders, unfinished archives).
     // Call it only while no backup runs (at start, under the single-instance lock). Returns how many it removed.
     int sweep_stale() const;
-    // Reads every entry in full, checking its checksum, and returns the decoded manifest.
+    // Reads every entry in full, checking its checksum, and returns the decoded manifest. An archive of a newer
+    // format than FORMAT_VERSION is refused: its database may be one this program cannot read.
     nlohmann::ordered_json validate(const QString& archive) const;
     // Replaces the live database, settings and managed files with the archive's, after writing a
     // "QuorelLibrary-PreRestore-{timestamp}.zip" safety copy. Takes effect on the next start.

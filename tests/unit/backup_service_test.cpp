@@ -516,6 +516,55 @@ TEST_F(BackupServiceTest, BadArchivesFailWithTheirMessageAndChangeNothing) {
     }
 }
 
+TEST_F(BackupServiceTest, AnArchiveOfANewerFormatIsRefusedAndTheLibraryIsUntouched) {
+    add_note(QStringLiteral("In the backup"));
+    const QString good = service().create();
+    const ScopedTempPath scratch;
+    ZipArchive::open(good, QStringLiteral("test")).extract_all(scratch.path());
+    QFile::remove(good);
+    add_note(QStringLiteral("Written later"));
+    write_bytes(lib_.paths().settings(), R"({"theme": "light"})");
+    write_bytes(QDir(lib_.paths().managed_documents()).filePath("aa-Live.txt"), "live");
+
+    const QString newer = QStringLiteral(
+        "This backup was made by a newer version of Quorel Library (archive format "
+        "%1). Update the program to restore it.");
+    const struct {
+        const char* label;
+        QByteArray version;  // the manifest's "version" as JSON; empty: none
+        QString message;     // empty: the archive is accepted
+    } cases[] = {
+        {"the next format", "2", newer.arg(2)},
+        {"beyond any signed number", "18446744073709551615", newer.arg(QStringLiteral("18446744073709551615"))},
+        {"this program's format", "1", {}},
+        {"no version at all", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const QString archive = lib_.path(QStringLiteral("incoming/%1.zip").arg(c.label));
+        QDir().mkpath(QFileInfo(archive).absolutePath());
+        {
+            ZipArchive writer = ZipArchive::create(archive);
+            writer.add_file("quorel_library.db", scratch.path() + "/quorel_library.db");
+            writer.add_bytes("manifest.json", c.version.isEmpty() ? QByteArray(R"({"application": "Quorel Library"})")
+                                                                  : R"({"application": "Quorel Library", "version": )" +
+                                                                        c.version + "}");
+            writer.close();
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(failure_of([&] { service().validate(archive); }), QStringLiteral("<no failure>")) << c.label;
+            continue;
+        }
+        const LiveData before = live();
+        EXPECT_EQ(failure_of([&] { service().validate(archive); }), c.message) << c.label;
+        EXPECT_EQ(failure_of([&] { service().restore(archive); }), c.message) << c.label;
+        // Refused before the safety copy: the live notes, settings and managed copies stay, no archive is added.
+        EXPECT_TRUE(live() == before) << c.label;
+        EXPECT_EQ(note_titles(lib_.db()),
+                  (QStringList{QStringLiteral("In the backup"), QStringLiteral("Written later")}))
+            << c.label;
+    }
+}
+
 TEST_F(BackupServiceTest, ADatabaseEntryThatIsNotADatabaseLeavesTheLiveDatabaseAlone) {
     add_note(QStringLiteral("Live"));
     const QString good = service().create();

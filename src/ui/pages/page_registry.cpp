@@ -162,7 +162,7 @@ QList<PageEntry> build_registry() {
          {},
          [](Services& services, PageHost& host) -> Page* {
              auto* page = new SettingsPage(services.settings, services.paths, services.backup(), services.starter(),
-                                           services.search());
+                                           services.search(), host.tasks());
              QObject::connect(page, &SettingsPage::theme_changed, &host, &PageHost::set_theme);
              QObject::connect(&host, &PageHost::theme_switched, page, &SettingsPage::sync_theme);
              // A restore or a starter install or removal changed what every page shows. Readers close: their
@@ -171,7 +171,6 @@ QList<PageEntry> build_registry() {
                  host.refresh_pages();
                  host.close_readers();
              });
-             QObject::connect(page, &SettingsPage::busy_changed, &host, &PageHost::show_status);
              return page;
          }},
     };

@@ -1,5 +1,5 @@
 // The Settings page: every control writes its settings key, and backups, restores, the index rebuild and the
-// starter install and removal run on workers with their toasts, prompts and page refreshes.
+// starter install and removal run on the task runner with their toasts, prompts and page refreshes.
 #include "app/starter_installer.h"
 #include "backup/backup_service.h"
 #include "config/settings_store.h"
@@ -9,6 +9,7 @@
 #include "services/starter_library_service.h"
 #include "support/page_fixture.h"
 #include "ui/pages/settings/settings_page.h"
+#include "ui/tasks/task_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace quorel;
 using testing::child;
@@ -52,6 +54,22 @@ void write_zip(const QString& path, const QList<QPair<QString, QByteArray>>& ent
     QCOMPARE(zip_close(archive), 0);
 }
 
+// The push button under `root` that shows `text`. The page's styled buttons carry their style role as object
+// name, so they are found by what they say.
+QPushButton* button(const QWidget* root, const QString& text) {
+    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
+        if (candidate->text().trimmed() == text) {
+            return candidate;
+        }
+    }
+    QTest::qFail(qPrintable("no button " + text), __FILE__, __LINE__);
+    throw std::runtime_error("no button " + text.toStdString());
+}
+
+// The faint label of a named row: the text size, the backup status, the progress line.
+QLabel* faint_label(const QWidget* page, const QString& row) { return child<QLabel>(child(page, row), "Faint"); }
+QString backup_status(const QWidget* page) { return faint_label(page, "SettingsBackupList")->text(); }
+
 QByteArray read_file(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -68,11 +86,18 @@ struct SettingsFixture {
         fixture.library.write_file("resources/starter/eng-kjv_vpl.txt", kjv);
         starter = std::make_unique<StarterInstaller>(fixture.db(), fixture.paths(), fixture.library.path("resources"));
     }
+    // A job still running when the page goes uses the starter installer until it ends.
+    ~SettingsFixture() {
+        page_.reset();
+        fixture.tasks().shutdown(JOB_TIMEOUT_MS);
+    }
+    SettingsFixture(const SettingsFixture&) = delete;
+    SettingsFixture& operator=(const SettingsFixture&) = delete;
 
     SettingsPage& page() {
         if (!page_) {
             page_ = std::make_unique<SettingsPage>(fixture.settings, fixture.paths(), fixture.services().backup(),
-                                                   *starter, fixture.services().search());
+                                                   *starter, fixture.services().search(), fixture.tasks());
             page_->set_url_opener([this](const QUrl& url) { opened.append(url); });
         }
         return *page_;
@@ -167,12 +192,12 @@ private Q_SLOTS:
         }
         if (on_save) {
             QVERIFY(f.saved()[key.toStdString()] == before);  // nothing before "Save settings"
-            page.save_button->click();
+            button(&page, "Save settings")->click();
             QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Settings saved locally."));
         }
         QCOMPARE(QString::fromStdString(f.saved()[key.toStdString()].dump()), expected);
         if (control == "SettingsFontSize") {
-            QCOMPARE(page.font_size_label->text(), value + " pt");
+            QCOMPARE(faint_label(&page, "SettingsFontSizeRow")->text(), value + " pt");
         }
     }
 
@@ -188,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(&page, "SettingsProvider")->currentText(), QStringLiteral("None"));
         QCOMPARE(child<QComboBox>(&page, "SettingsFrequency")->currentText(), QStringLiteral("daily"));
         QCOMPARE(child<QSpinBox>(&page, "SettingsRetention")->value(), 7);
-        QVERIFY(page.light_button->isChecked());
-        QVERIFY(!page.dark_button->isChecked());
+        QVERIFY(button(&page, "Parchment (light)")->isChecked());
+        QVERIFY(!button(&page, "Scriptorium (dark)")->isChecked());
         // Showing stored values writes nothing back.
         QVERIFY(f.saved()["reader_font_size"] == 40);
     }
@@ -255,16 +280,18 @@ private Q_SLOTS:
         SettingsFixture f;
         SettingsPage& page = f.page();
         QSignalSpy themes(&page, &SettingsPage::theme_changed);
-        page.light_button->click();
+        QPushButton* light = button(&page, "Parchment (light)");
+        QPushButton* dark = button(&page, "Scriptorium (dark)");
+        light->click();
         QCOMPARE(themes.size(), 1);
         QCOMPARE(themes[0].at(0).toString(), QStringLiteral("light"));
-        QVERIFY(page.light_button->isChecked());
-        QVERIFY(!page.dark_button->isChecked());
+        QVERIFY(light->isChecked());
+        QVERIFY(!dark->isChecked());
         QVERIFY(f.saved()["theme"] == "dark");  // the window saves it
 
         page.sync_theme("dark");  // a switch from the header
-        QVERIFY(page.dark_button->isChecked());
-        QVERIFY(!page.light_button->isChecked());
+        QVERIFY(dark->isChecked());
+        QVERIFY(!light->isChecked());
         QCOMPARE(themes.size(), 1);
     }
 
@@ -280,19 +307,27 @@ private Q_SLOTS:
         QVERIFY(f.opened[2].toString().contains("donate"));
     }
 
-    void create_backup_runs_on_a_worker_and_lists_the_archive() {
+    void create_backup_runs_in_the_background_and_lists_the_archive() {
         SettingsFixture f;
         SettingsPage& page = f.page();
-        QCOMPARE(page.backup_status->text(), QStringLiteral("No backups stored yet."));
+        QCOMPARE(backup_status(&page), QStringLiteral("No backups stored yet."));
         QSignalSpy toasts(&page, &Page::notify);
-        QSignalSpy busy(&page, &SettingsPage::busy_changed);
+        // The status bar shows the runner's busy text.
+        QSignalSpy busy(&f.fixture.tasks(), &TaskRunner::busy_changed);
         QSignalSpy finished(&page, &SettingsPage::job_finished);
+        QLabel* progress_line = faint_label(&page, "SettingsProgress");
 
         page.create_backup();
         QVERIFY(page.is_busy());
+        // What the page's progress line showed at each step the job reported.
+        QCOMPARE(f.fixture.tasks().tasks().size(), 1);
+        QStringList progress_lines;
+        connect(f.fixture.tasks().tasks().first(), &Task::progress_changed, &page,
+                [&] { progress_lines.append(progress_line->text()); });
         QVERIFY(!child<QPushButton>(&page, "SettingsCreateBackup")->isEnabled());
-        QVERIFY(!page.remove_button->isEnabled());
-        QCOMPARE(page.progress_label->text(), QStringLiteral("Creating backup\u2026"));
+        QVERIFY(!button(&page, "Remove starter content")->isEnabled());
+        QVERIFY(child(&page, "SettingsProgress")->isVisibleTo(&page));
+        QCOMPARE(progress_line->text(), QStringLiteral("Creating backup\u2026"));
         page.create_backup();  // a second click while it runs does nothing
         page.rebuild_search_index();
         QVERIFY(finished.wait(JOB_TIMEOUT_MS));
@@ -300,16 +335,21 @@ private Q_SLOTS:
 
         QVERIFY(!page.is_busy());
         QVERIFY(child<QPushButton>(&page, "SettingsCreateBackup")->isEnabled());
-        QCOMPARE(busy.size(), 2);
-        QCOMPARE(busy[0].at(0).toString(), QStringLiteral("Creating backup\u2026"));
-        QCOMPARE(busy[1].at(0).toString(), QString());
+        QVERIFY(!child(&page, "SettingsProgress")->isVisibleTo(&page));
+        // The label, then the share done, then nothing.
+        QVERIFY(busy.size() >= 3);
+        QCOMPARE(busy.first().at(0).toString(), QStringLiteral("Creating backup\u2026"));
+        QCOMPARE(busy.at(busy.size() - 2).at(0).toString(), QStringLiteral("Creating backup\u2026 100%"));
+        QCOMPARE(busy.last().at(0).toString(), QString());
+        QVERIFY(!progress_lines.isEmpty());
+        QCOMPARE(progress_lines.last(), QStringLiteral("Creating backup\u2026 100%"));
         const QStringList archives = f.archives();
         QCOMPARE(archives.size(), 1);
         const QString name = QFileInfo(archives[0]).fileName();
         auto* list = child<QListWidget>(&page, "SettingsArchives");
         QCOMPARE(list->count(), 1);
         QVERIFY(list->item(0)->text().startsWith(name));
-        QCOMPARE(page.backup_status->text(), "1 backup(s) stored \u00B7 newest " + name);
+        QCOMPARE(backup_status(&page), "1 backup(s) stored \u00B7 newest " + name);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0].at(0).toString(), QStringLiteral("Backup created and validated."));
         const auto prompt = Prompts::records().last();
@@ -318,13 +358,14 @@ private Q_SLOTS:
         QCOMPARE(prompt.text, "Created and validated:\n" + archives[0]);
     }
 
-    void closing_the_page_while_a_backup_runs_waits_for_it() {
+    void closing_the_page_while_a_backup_runs_lets_it_finish() {
         SettingsFixture f;
         auto page = std::make_unique<SettingsPage>(f.fixture.settings, f.fixture.paths(), f.fixture.services().backup(),
-                                                   *f.starter, f.fixture.services().search());
+                                                   *f.starter, f.fixture.services().search(), f.fixture.tasks());
         page->create_backup();
         QVERIFY(page->is_busy());
-        page.reset();  // the worker is finished, not abandoned, and reports to nobody
+        page.reset();  // the backup is finished, not abandoned, and reports to nobody
+        QTRY_VERIFY_WITH_TIMEOUT(f.fixture.tasks().is_idle(), JOB_TIMEOUT_MS);
         QCoreApplication::processEvents();
         QCOMPARE(f.archives().size(), 1);
         f.fixture.services().backup().validate(f.archives().first());
@@ -350,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
         QVERIFY2(toasts[0].at(0).toString().startsWith("Backup failed: "), qPrintable(toasts[0].at(0).toString()));
         QCOMPARE(toasts[0].at(1).toString(), QStringLiteral("danger"));
-        QCOMPARE(page.backup_status->text(), QStringLiteral("No backups stored yet."));
+        QCOMPARE(backup_status(&page), QStringLiteral("No backups stored yet."));
         QVERIFY(child<QPushButton>(&page, "SettingsCreateBackup")->isEnabled());
     }
 
@@ -407,13 +448,13 @@ private Q_SLOTS:
         QCOMPARE(f.notes(), 2);           // the library as it was
         QVERIFY(f.archives().isEmpty());  // and no safety copy
         QCOMPARE(child<QListWidget>(&page, "SettingsArchives")->count(), 0);
-        QCOMPARE(page.backup_status->text(), QStringLiteral("No backups stored yet."));
+        QCOMPARE(backup_status(&page), QStringLiteral("No backups stored yet."));
     }
 
     void cancelling_the_restore_changes_nothing() {
         SettingsFixture f;
         SettingsPage& page = f.page();
-        QSignalSpy busy(&page, &SettingsPage::busy_changed);
+        QSignalSpy busy(&f.fixture.tasks(), &TaskRunner::busy_changed);
         page.restore_backup();  // the file dialog is cancelled
         const QString archive = f.fixture.services().backup().create();
         Prompts::answer(archive);
@@ -460,7 +501,7 @@ private Q_SLOTS:
         const QStringList archives = f.archives();
         QCOMPARE(archives.size(), 1);
         QVERIFY(BackupService::is_safety_copy(archives[0]));
-        QVERIFY(page.backup_status->text().endsWith(QFileInfo(archives[0]).fileName()));
+        QVERIFY(backup_status(&page).endsWith(QFileInfo(archives[0]).fileName()));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"QuorelLibrary-Backup-copy.zip"});
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

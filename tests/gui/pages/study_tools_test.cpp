@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace quorel;
 using testing::child;
@@ -78,10 +79,42 @@ QJsonObject stored_progress(PageFixture& fixture) {
     return row ? QJsonDocument::fromJson(row->text(QStringLiteral("value")).toUtf8()).object() : QJsonObject();
 }
 
+// The page's tabs and their widgets, by object name. Widgets whose object name is their style role are found by
+// it inside a named row (labels) or by their text (buttons).
+FlashcardsTab& flashcards_tab(const StudyToolsPage& page) { return *child<FlashcardsTab>(&page, "FlashcardsTab"); }
+GlossaryTab& glossary_tab(const StudyToolsPage& page) { return *child<GlossaryTab>(&page, "GlossaryTab"); }
+HeresiesTab& heresies_tab(const StudyToolsPage& page) { return *child<HeresiesTab>(&page, "HeresiesTab"); }
+CreedsTab& creeds_tab(const StudyToolsPage& page) { return *child<CreedsTab>(&page, "CreedsTab"); }
+QTabWidget* tabs_of(const StudyToolsPage& page) { return child<QTabWidget>(&page, "StudyToolsTabs"); }
+
+QPushButton* button(const QWidget* root, const QString& text) {
+    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
+        if (candidate->text().trimmed() == text) {
+            return candidate;
+        }
+    }
+    QTest::qFail(qPrintable("no button " + text), __FILE__, __LINE__);
+    throw std::runtime_error("no button " + text.toStdString());
+}
+QString statistics(const FlashcardsTab& cards) {
+    return child<QLabel>(child(&cards, "FlashcardsControls"), "Faint")->text();
+}
+// The card's prompt ("CardTitle"), hint ("Faint") or answer ("Muted").
+QLabel* card_text(const FlashcardsTab& cards, const QString& role) {
+    return child<QLabel>(child(&cards, "FlashcardsText"), role);
+}
+
+// A reference tab's search field, list and reading pane: GlossarySearch, GlossaryList and its Reader, ….
+QString base_name(const ReferenceTab& tab) { return tab.objectName().chopped(3); }
+QLineEdit* search_of(const ReferenceTab& tab) { return child<QLineEdit>(&tab, base_name(tab) + "Search"); }
+QListWidget* list_of(const ReferenceTab& tab) { return child<QListWidget>(&tab, base_name(tab) + "List"); }
+QTextBrowser* reader_of(const ReferenceTab& tab) { return child<QTextBrowser>(&tab, "Reader"); }
+
 void choose_deck(FlashcardsTab& tab, const QString& name) {
-    const int index = tab.deck_box->findText(name);
+    auto* decks = child<QComboBox>(&tab, "FlashcardsDeck");
+    const int index = decks->findText(name);
     QVERIFY(index >= 0);
-    tab.deck_box->setCurrentIndex(index);
+    decks->setCurrentIndex(index);
 }
 
 QStringList list_texts(const QListWidget& list) {
@@ -119,9 +152,9 @@ private Q_SLOTS:
         }
         QCOMPARE(titles, QStringList({"Flashcards", "Glossary", "Heresies", "Creeds and Definitions"}));
         QVERIFY(page.findChildren<EmptyState*>().isEmpty());
-        QVERIFY(page.glossary->list->count() >= 120);
-        QVERIFY(page.flashcards->current_card() != nullptr);
-        QVERIFY(page.flashcards->statistics->text().endsWith(QStringLiteral(" known")));
+        QVERIFY(child<QListWidget>(&page, "GlossaryList")->count() >= 120);
+        QVERIFY(flashcards_tab(page).current_card() != nullptr);
+        QVERIFY(statistics(flashcards_tab(page)).endsWith(QStringLiteral(" known")));
     }
 
     void draws_from_the_lowest_box() {
@@ -131,17 +164,17 @@ private Q_SLOTS:
         store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 0, "term:Église": 1,
                                                   "term:Hesychasm": 1})json"));
         StudyToolsPage page(folder.service);
-        FlashcardsTab& cards = *page.flashcards;
+        FlashcardsTab& cards = flashcards_tab(page);
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(cards.current_card()->id, QStringLiteral("term:Theotokos (Θεοτόκος)"));
-            cards.skip_button->click();
+            child<QPushButton>(&cards, "FlashcardsSkip")->click();
         }
         // All in box 3: drawn from box 3, not "no card".
         store_progress(fixture, QString::fromUtf8(R"json({"term:Theotokos (Θεοτόκος)": 3, "term:Église": 3,
                                                   "term:Hesychasm": 3})json"));
         StudyToolsPage full(folder.service);
-        QVERIFY(full.flashcards->current_card() != nullptr);
-        QCOMPARE(full.flashcards->statistics->text(), QStringLiteral("3 of 3 known"));
+        QVERIFY(flashcards_tab(full).current_card() != nullptr);
+        QCOMPARE(statistics(flashcards_tab(full)), QStringLiteral("3 of 3 known"));
     }
 
     void grading_moves_cards_and_saves_only_deck_ids() {
@@ -149,23 +182,27 @@ private Q_SLOTS:
         StudyFolder folder(fixture);
         store_progress(fixture, QString::fromUtf8(R"json({"lexicon:G26": 2})json"));
         StudyToolsPage page(folder.service);
-        FlashcardsTab& cards = *page.flashcards;
+        FlashcardsTab& cards = flashcards_tab(page);
         QSignalSpy toasts(&page, &Page::notify);
-        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("0 of 3 known"));
 
+        QPushButton* show = button(&cards, "Show answer");
+        QPushButton* again = button(&cards, "Again");
+        QPushButton* got_it = button(&cards, "Got it");
+        auto* skip = child<QPushButton>(&cards, "FlashcardsSkip");
         // Before the answer: only "Show answer" and "Skip"; grading does nothing.
-        QVERIFY(cards.show_button->isVisibleTo(&cards) && cards.skip_button->isVisibleTo(&cards));
-        QVERIFY(!cards.again_button->isVisibleTo(&cards) && !cards.got_it_button->isVisibleTo(&cards));
+        QVERIFY(show->isVisibleTo(&cards) && skip->isVisibleTo(&cards));
+        QVERIFY(!again->isVisibleTo(&cards) && !got_it->isVisibleTo(&cards));
         const QString first = cards.current_card()->id;
         cards.grade(true);
         QCOMPARE(cards.current_card()->id, first);
         QVERIFY(stored_progress(fixture).contains(QStringLiteral("lexicon:G26")));
 
-        cards.show_button->click();
-        QCOMPARE(cards.answer->text(), cards.current_card()->back);
-        QVERIFY(!cards.show_button->isVisibleTo(&cards) && !cards.skip_button->isVisibleTo(&cards));
-        QVERIFY(cards.again_button->isVisibleTo(&cards) && cards.got_it_button->isVisibleTo(&cards));
-        cards.got_it_button->click();
+        show->click();
+        QCOMPARE(card_text(cards, "Muted")->text(), cards.current_card()->back);
+        QVERIFY(!show->isVisibleTo(&cards) && !skip->isVisibleTo(&cards));
+        QVERIFY(again->isVisibleTo(&cards) && got_it->isVisibleTo(&cards));
+        got_it->click();
         QCOMPARE(stored_progress(fixture).value(first).toInt(), 1);
         // The card just answered is in box 1: the next one comes from box 0.
         QVERIFY(cards.current_card()->id != first);
@@ -177,19 +214,19 @@ private Q_SLOTS:
         cards.grade(true);
         cards.reveal();
         cards.grade(true);
-        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("0 of 3 known"));
         for (int i = 0; i < 3; ++i) {
             cards.reveal();
             cards.grade(true);
         }
-        QCOMPARE(cards.statistics->text(), QStringLiteral("3 of 3 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("3 of 3 known"));
         // "Again" sends a card back to box 0, so it is drawn before all the others.
         const QString missed = cards.current_card()->id;
         cards.reveal();
-        cards.again_button->click();
+        again->click();
         QCOMPARE(stored_progress(fixture).value(missed).toInt(), 0);
         QCOMPARE(cards.current_card()->id, missed);
-        QCOMPARE(cards.statistics->text(), QStringLiteral("2 of 3 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("2 of 3 known"));
 
         // Every deck graded once: the row holds exactly the ids of the four decks.
         for (const QString& deck :
@@ -219,18 +256,18 @@ private Q_SLOTS:
         store_progress(fixture, QString::fromUtf8(
                                     R"json({"term:Hesychasm": 2, "person:Athanasius": 3, "person:Augustine": 2})json"));
         StudyToolsPage page(folder.service);
-        FlashcardsTab& cards = *page.flashcards;
+        FlashcardsTab& cards = flashcards_tab(page);
         QSignalSpy toasts(&page, &Page::notify);
         choose_deck(cards, QStringLiteral("People"));
-        QCOMPARE(cards.statistics->text(), QStringLiteral("2 of 2 known"));
-        cards.reset_button->click();
-        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 2 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("2 of 2 known"));
+        button(&cards, "Reset deck progress")->click();
+        QCOMPARE(statistics(cards), QStringLiteral("0 of 2 known"));
         QCOMPARE(stored_progress(fixture), QJsonObject({{"term:Hesychasm", 2}}));
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(toasts.first().at(0).toString(), QStringLiteral("Deck progress reset."));
         QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("info"));
         choose_deck(cards, QStringLiteral("Key terms"));
-        QCOMPARE(cards.statistics->text(), QStringLiteral("1 of 3 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("1 of 3 known"));
     }
 
     void corrupt_progress_is_no_progress_data() {
@@ -248,8 +285,8 @@ private Q_SLOTS:
         StudyFolder folder(fixture);
         store_progress(fixture, stored);
         StudyToolsPage page(folder.service);
-        FlashcardsTab& cards = *page.flashcards;
-        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 3 known"));
+        FlashcardsTab& cards = flashcards_tab(page);
+        QCOMPARE(statistics(cards), QStringLiteral("0 of 3 known"));
         QVERIFY(cards.current_card() != nullptr);
         // The next grade overwrites the broken row with a clean one.
         const QString id = cards.current_card()->id;
@@ -263,14 +300,15 @@ private Q_SLOTS:
         StudyFolder folder(fixture, {},
                            {{PEOPLE_DATES_FILE, R"json({"dates": [{"event": "Nicaea", "year": "325"}]})json"}});
         StudyToolsPage page(folder.service);
-        FlashcardsTab& cards = *page.flashcards;
+        FlashcardsTab& cards = flashcards_tab(page);
         choose_deck(cards, QStringLiteral("People"));
-        QCOMPARE(cards.prompt->text(), QStringLiteral("This deck is empty."));
+        QCOMPARE(card_text(cards, "CardTitle")->text(), QStringLiteral("This deck is empty."));
         QVERIFY(cards.current_card() == nullptr);
-        for (QPushButton* button : {cards.show_button, cards.again_button, cards.got_it_button, cards.skip_button}) {
-            QVERIFY(!button->isVisibleTo(&cards));
+        for (QPushButton* hidden : {button(&cards, "Show answer"), button(&cards, "Again"), button(&cards, "Got it"),
+                                    child<QPushButton>(&cards, "FlashcardsSkip")}) {
+            QVERIFY(!hidden->isVisibleTo(&cards));
         }
-        QCOMPARE(cards.statistics->text(), QStringLiteral("0 of 0 known"));
+        QCOMPARE(statistics(cards), QStringLiteral("0 of 0 known"));
         cards.reveal();
         cards.grade(true);
         QVERIFY(stored_progress(fixture).isEmpty());
@@ -299,16 +337,16 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture);
         StudyToolsPage page(folder.service);
-        ReferenceTab* tabs[] = {nullptr, page.glossary, page.heresies, page.creeds};
+        ReferenceTab* tabs[] = {nullptr, &glossary_tab(page), &heresies_tab(page), &creeds_tab(page)};
         ReferenceTab& reference = *tabs[tab];
-        reference.search->setText(query);
-        QCOMPARE(list_texts(*reference.list), rows);
+        search_of(reference)->setText(query);
+        QCOMPARE(list_texts(*list_of(reference)), rows);
         if (rows.isEmpty()) {
             QVERIFY(reference.current_entry() == nullptr);
-            QCOMPARE(reference.reader->toPlainText().trimmed(), QStringLiteral("No matches."));
+            QCOMPARE(reader_of(reference)->toPlainText().trimmed(), QStringLiteral("No matches."));
         } else {
-            QCOMPARE(reference.list->currentRow(), 0);
-            QVERIFY(reference.reader->toPlainText().contains(
+            QCOMPARE(list_of(reference)->currentRow(), 0);
+            QVERIFY(reader_of(reference)->toPlainText().contains(
                 reference.list_label(*reference.current_entry()).section(QStringLiteral("  \u00b7"), 0, 0)));
         }
     }
@@ -319,23 +357,23 @@ private Q_SLOTS:
             fixture, {},
             {{GLOSSARY_FILE, R"json({"terms": [{"term": "<b>Bold</b> & co", "definition": "x < y"}]})json"}});
         StudyToolsPage page(folder.service);
-        const QString glossary = page.glossary->render(*page.glossary->current_entry());
+        const QString glossary = glossary_tab(page).render(*glossary_tab(page).current_entry());
         QVERIFY(glossary.contains(QStringLiteral("<h3>&lt;b&gt;Bold&lt;/b&gt; &amp; co</h3>")));
         QVERIFY(glossary.contains(QStringLiteral("<p>x &lt; y</p>")));
         QVERIFY(!glossary.contains(QStringLiteral("muted")));  // no era, no era paragraph
         QVERIFY(!glossary.contains(QStringLiteral("Related:")));
 
         // A blank line starts a paragraph, a single line feed breaks the line; the source closes the text.
-        const QString creed = page.creeds->render(*page.creeds->current_entry());
+        const QString creed = creeds_tab(page).render(*creeds_tab(page).current_entry());
         QVERIFY2(creed.contains(QStringLiteral("<p>We believe in one God,<br>the Father.</p><p>And in one Lord.</p>")),
                  qPrintable(creed));
         QVERIFY(creed.contains(QStringLiteral("<blockquote>For testing.</blockquote>")));
         QVERIFY(creed.endsWith(QStringLiteral("<p class=\"muted\">A public-domain edition</p>")));
-        QCOMPARE(page.creeds->reader->document()->toPlainText().count(QStringLiteral("And in one Lord.")), 1);
+        QCOMPARE(reader_of(creeds_tab(page))->document()->toPlainText().count(QStringLiteral("And in one Lord.")), 1);
 
         // A movement without an era still shows the (empty) era line; absent facts are left out.
-        page.heresies->list->setCurrentRow(1);
-        const QString heresy = page.heresies->render(*page.heresies->current_entry());
+        list_of(heresies_tab(page))->setCurrentRow(1);
+        const QString heresy = heresies_tab(page).render(*heresies_tab(page).current_entry());
         QVERIFY(heresy.contains(QStringLiteral("<h3>Novatianism</h3><p class=\"muted\"></p>")));
         QVERIFY(heresy.contains(QStringLiteral("<h4>The church's answer</h4><p>Penitents may return.</p>")));
         QVERIFY(!heresy.contains(QStringLiteral("Answered by:")));
@@ -348,7 +386,8 @@ private Q_SLOTS:
         QSignalSpy context(&page, &Page::context_changed);
         QVERIFY(!page.emit_context());  // the flashcards tab has no context
 
-        page.tabs->setCurrentWidget(page.glossary);
+        QTabWidget* tabs = tabs_of(page);
+        tabs->setCurrentWidget(&glossary_tab(page));
         QCOMPARE(context.count(), 1);
         auto payload = context.last().at(0).value<ContextPayload>();
         QCOMPARE(payload.title.toString(), QStringLiteral("Theotokos (Θεοτόκος)"));
@@ -358,28 +397,28 @@ private Q_SLOTS:
         QCOMPARE(payload.facts[1].value.toString(), QStringLiteral("Nestorianism"));
         QCOMPARE(payload.body, QStringLiteral("God-bearer, a title of Mary."));
 
-        page.glossary->list->setCurrentRow(2);
+        list_of(glossary_tab(page))->setCurrentRow(2);
         QCOMPARE(context.last().at(0).value<ContextPayload>().title.toString(), QStringLiteral("Hesychasm"));
 
         // A hidden tab's selection does not reach the panel.
         const int before = context.count();
-        page.heresies->list->setCurrentRow(1);
+        list_of(heresies_tab(page))->setCurrentRow(1);
         QCOMPARE(context.count(), before);
 
-        page.tabs->setCurrentWidget(page.heresies);
+        tabs->setCurrentWidget(&heresies_tab(page));
         payload = context.last().at(0).value<ContextPayload>();
         QCOMPARE(payload.title.toString(), QStringLiteral("Novatianism"));
         QCOMPARE(payload.body, QStringLiteral("No pardon for the lapsed."));
         QCOMPARE(payload.facts[0].label, QStringLiteral("Answered by"));
 
-        page.tabs->setCurrentWidget(page.creeds);
+        tabs->setCurrentWidget(&creeds_tab(page));
         payload = context.last().at(0).value<ContextPayload>();
         QCOMPARE(payload.subtitle, QStringLiteral("381"));
         QCOMPARE(payload.facts[0].value.toString(), QStringLiteral("A public-domain edition"));
         QCOMPARE(payload.body, QStringLiteral("For testing."));
 
         // Back on the flashcards the panel is cleared.
-        page.tabs->setCurrentWidget(page.flashcards);
+        tabs->setCurrentWidget(&flashcards_tab(page));
         QVERIFY(context.last().at(0).value<ContextPayload>().is_empty());
     }
 
@@ -402,22 +441,23 @@ private Q_SLOTS:
         StudyToolsPage page(folder.service);
         const QString expected = QStringLiteral("The study file \u201c%1\u201d %2").arg(file, message);
 
-        QMap<QString, ReferenceTab*> tab_of{
-            {GLOSSARY_FILE, page.glossary}, {HERESIES_FILE, page.heresies}, {CREEDS_FILE, page.creeds}};
+        QMap<QString, ReferenceTab*> tab_of{{GLOSSARY_FILE, &glossary_tab(page)},
+                                            {HERESIES_FILE, &heresies_tab(page)},
+                                            {CREEDS_FILE, &creeds_tab(page)}};
         for (auto it = tab_of.constBegin(); it != tab_of.constEnd(); ++it) {
             if (it.key() == file) {
                 QVERIFY2(empty_state_message(it.value()).startsWith(expected),
                          qPrintable(empty_state_message(it.value())));
-                QVERIFY(!it.value()->search->isVisibleTo(it.value()));
+                QVERIFY(!search_of(*it.value())->isVisibleTo(it.value()));
                 QVERIFY(!it.value()->emit_context());
             } else {
                 QVERIFY(it.value()->findChildren<EmptyState*>().isEmpty());
-                QVERIFY(it.value()->list->count() > 0);
+                QVERIFY(list_of(*it.value())->count() > 0);
             }
         }
 
         // The decks fed by the file say so; the others work.
-        FlashcardsTab& cards = *page.flashcards;
+        FlashcardsTab& cards = flashcards_tab(page);
         const QMap<QString, QString> deck_file{{QStringLiteral("Key terms"), GLOSSARY_FILE},
                                                {QStringLiteral("Heresies and movements"), HERESIES_FILE},
                                                {QStringLiteral("People"), PEOPLE_DATES_FILE},
@@ -443,13 +483,13 @@ private Q_SLOTS:
         PageFixture fixture;
         StudyFolder folder(fixture);
         StudyToolsPage page(folder.service);
-        page.glossary->list->setCurrentRow(1);
+        list_of(glossary_tab(page))->setCurrentRow(1);
         apply_theme(*qApp, QStringLiteral("light"));
         page.refresh();
-        QCOMPARE(page.glossary->current_entry()->value(QStringLiteral("term")), QStringLiteral("Église"));
-        QVERIFY(page.glossary->reader->toPlainText().contains(QStringLiteral("French for the church.")));
+        QCOMPARE(glossary_tab(page).current_entry()->value(QStringLiteral("term")), QStringLiteral("Église"));
+        QVERIFY(reader_of(glossary_tab(page))->toPlainText().contains(QStringLiteral("French for the church.")));
         // Progress written elsewhere since the page was built is not re-read, but the line is redrawn.
-        QCOMPARE(page.flashcards->statistics->text(), QStringLiteral("0 of 3 known"));
+        QCOMPARE(statistics(flashcards_tab(page)), QStringLiteral("0 of 3 known"));
         apply_theme(*qApp, QStringLiteral("dark"));
     }
 };

@@ -12,10 +12,8 @@
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
+#include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
-#include "ui/workers/backup_worker.h"
-#include "ui/workers/index_rebuild_worker.h"
-#include "ui/workers/starter_worker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +64,15 @@ bool is_web_address(const QString& text) {
            !url.host().isEmpty();
 }
 
+// A row of the page as a widget of its own, named so that tests find what it holds.
+QWidget* named_row(const QString& name, QLayout* layout) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    layout->setContentsMargins(0, 0, 0, 0);
+    row->setLayout(layout);
+    return row;
+}
+
 QString archive_line(const QString& path) {
     const QFileInfo info(path);
     const double megabytes = double(info.size()) / (1024.0 * 1024.0);
@@ -81,21 +88,19 @@ QString archive_line(const QString& path) {
 }  // namespace
 
 SettingsPage::SettingsPage(SettingsStore& settings, const AppPaths& paths, BackupService& backup,
-                           StarterLibraryService& starter, SearchService& search, QWidget* parent)
+                           StarterLibraryService& starter, SearchService& search, TaskRunner& tasks, QWidget* parent)
     : Page(parent),
       settings_(settings),
       paths_(paths),
       backup_(backup),
       starter_(starter),
       search_(search),
+      tasks_(tasks),
       url_opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     build();
     load_controls();
     refresh();
 }
-
-// The worker must not report to a page that is going; it finishes the step in progress first.
-SettingsPage::~SettingsPage() { Worker::discard(job_.data(), this); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Layout
@@ -117,30 +122,30 @@ void SettingsPage::build() {
     // Appearance.
     auto* appearance =
         new Card(QStringLiteral("Appearance"), QStringLiteral("Two hand-tuned themes for long reading sessions."));
-    dark_button = theme_button(QStringLiteral("Scriptorium (dark)"), QStringLiteral("moon"));
-    light_button = theme_button(QStringLiteral("Parchment (light)"), QStringLiteral("sun"));
-    connect(dark_button, &QPushButton::clicked, this, [this] { pick_theme(QStringLiteral("dark")); });
-    connect(light_button, &QPushButton::clicked, this, [this] { pick_theme(QStringLiteral("light")); });
-    auto* themes = h_layout({dark_button, light_button}, 8);
+    dark_button_ = theme_button(QStringLiteral("Scriptorium (dark)"), QStringLiteral("moon"));
+    light_button_ = theme_button(QStringLiteral("Parchment (light)"), QStringLiteral("sun"));
+    connect(dark_button_, &QPushButton::clicked, this, [this] { pick_theme(QStringLiteral("dark")); });
+    connect(light_button_, &QPushButton::clicked, this, [this] { pick_theme(QStringLiteral("light")); });
+    auto* themes = h_layout({dark_button_, light_button_}, 8);
     themes->addStretch();
     appearance->add_layout(themes);
     font_size_ = new QSlider(Qt::Horizontal);
     font_size_->setObjectName(QStringLiteral("SettingsFontSize"));
     font_size_->setRange(FONT_SIZE_MIN, FONT_SIZE_MAX);
     font_size_->setMaximumWidth(SLIDER_MAX_WIDTH);
-    font_size_label = label(QString(), QStringLiteral("Faint"));
+    font_size_label_ = label(QString(), QStringLiteral("Faint"));
     // Each save writes the settings file to the disk: a drag saves where it is let go, not at every step.
     connect(font_size_, &QSlider::valueChanged, this, [this](int value) {
-        font_size_label->setText(QStringLiteral("%1 pt").arg(value));
+        font_size_label_->setText(QStringLiteral("%1 pt").arg(value));
         if (!font_size_->isSliderDown()) {
             write_setting("reader_font_size", value);
         }
     });
     connect(font_size_, &QSlider::sliderReleased, this,
             [this] { write_setting("reader_font_size", font_size_->value()); });
-    auto* size_row = h_layout({label(QStringLiteral("Reader text size")), font_size_, font_size_label}, 10);
+    auto* size_row = h_layout({label(QStringLiteral("Reader text size")), font_size_, font_size_label_}, 10);
     size_row->addStretch();
-    appearance->add_layout(size_row);
+    appearance->add(named_row(QStringLiteral("SettingsFontSizeRow"), size_row));
     layout->addWidget(appearance);
 
     // Local AI.
@@ -168,9 +173,8 @@ void SettingsPage::build() {
     form->addRow(QStringLiteral("Model"), model_);
     form->addRow(QStringLiteral("Privacy"), never_send_);
     ai->add_layout(form);
-    save_button = action_button(
-        QStringLiteral("Save settings"), QStringLiteral("save"), [this] { save(); }, true);
-    auto* save_row = h_layout({save_button});
+    auto* save_row = h_layout({action_button(
+        QStringLiteral("Save settings"), QStringLiteral("save"), [this] { save(); }, true)});
     save_row->addStretch();
     ai->add_layout(save_row);
     layout->addWidget(ai);
@@ -227,21 +231,23 @@ void SettingsPage::build() {
     archives_->setObjectName(QStringLiteral("SettingsArchives"));
     archives_->setSelectionMode(QAbstractItemView::NoSelection);
     archives_->setFocusPolicy(Qt::NoFocus);
-    data->add(archives_);
-    backup_status = label(QString(), QStringLiteral("Faint"), true);
-    data->add(backup_status);
+    backup_status_ = label(QString(), QStringLiteral("Faint"), true);
+    auto* backup_list = new QVBoxLayout;
+    backup_list->setSpacing(data->body->spacing());
+    backup_list->addWidget(archives_);
+    backup_list->addWidget(backup_status_);
+    data->add(named_row(QStringLiteral("SettingsBackupList"), backup_list));
 
-    progress_ = new QProgressBar;
-    progress_->setObjectName(QStringLiteral("SettingsProgress"));
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setMaximumWidth(SLIDER_MAX_WIDTH);
-    progress_label = label(QString(), QStringLiteral("Faint"));
-    auto* progress_row = h_layout({progress_, progress_label}, 10);
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("SettingsProgressBar"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(SLIDER_MAX_WIDTH);
+    progress_label_ = label(QString(), QStringLiteral("Faint"));
+    auto* progress_row = h_layout({bar, progress_label_}, 10);
     progress_row->addStretch();
-    data->add_layout(progress_row);
+    progress_ = data->add(named_row(QStringLiteral("SettingsProgress"), progress_row));
     progress_->hide();
-    progress_label->hide();
     layout->addWidget(data);
 
     // Starter library.
@@ -252,14 +258,14 @@ void SettingsPage::build() {
     QPushButton* install = named(action_button(QStringLiteral("Install or repair"), QStringLiteral("refresh"),
                                                [this] { install_starter_library(); }),
                                  QStringLiteral("SettingsInstallStarter"));
-    remove_button = action_button(QStringLiteral("Remove starter content"), QStringLiteral("trash"),
-                                  [this] { remove_starter_library(); });
-    remove_button->setObjectName(QStringLiteral("Danger"));
-    auto* starter_row = h_layout({install, remove_button}, 8);
+    QPushButton* remove_starter = action_button(QStringLiteral("Remove starter content"), QStringLiteral("trash"),
+                                                [this] { remove_starter_library(); });
+    remove_starter->setObjectName(QStringLiteral("Danger"));
+    auto* starter_row = h_layout({install, remove_starter}, 8);
     starter_row->addStretch();
     starter->add_layout(starter_row);
     layout->addWidget(starter);
-    job_buttons_ = {create, restore, rebuild, install, remove_button};
+    job_buttons_ = {create, restore, rebuild, install, remove_starter};
 
     // About and support.
     const QString website = QString::fromLatin1(WEBSITE_URL);
@@ -292,7 +298,7 @@ void SettingsPage::load_controls() {
     sync_theme(settings_.get_string("theme", QStringLiteral("dark")));
     const int size = static_cast<int>(settings_.get_int("reader_font_size", FONT_SIZE_FALLBACK));
     font_size_->setValue(std::clamp(size, FONT_SIZE_MIN, FONT_SIZE_MAX));
-    font_size_label->setText(QStringLiteral("%1 pt").arg(font_size_->value()));
+    font_size_label_->setText(QStringLiteral("%1 pt").arg(font_size_->value()));
     provider_->setCurrentIndex(std::max(0, provider_->findText(settings_.get_string("ai_provider"))));
     endpoint_->setText(settings_.get_string("ai_endpoint", DEFAULT_ENDPOINT));
     model_->setText(settings_.get_string("ai_model"));
@@ -325,17 +331,17 @@ void SettingsPage::refresh() {
         // As tall as its entries, up to a few rows; more scroll.
         const int rows = std::min<int>(static_cast<int>(archives.size()), ARCHIVE_LIST_ROWS);
         archives_->setFixedHeight(rows * std::max(archives_->sizeHintForRow(0), 24) + 2 * archives_->frameWidth() + 8);
-        backup_status->setText(archives.isEmpty() ? QStringLiteral("No backups stored yet.")
-                                                  : QStringLiteral("%1 backup(s) stored \u00B7 newest %2")
-                                                        .arg(archives.size())
-                                                        .arg(QFileInfo(archives.first()).fileName()));
+        backup_status_->setText(archives.isEmpty() ? QStringLiteral("No backups stored yet.")
+                                                   : QStringLiteral("%1 backup(s) stored \u00B7 newest %2")
+                                                         .arg(archives.size())
+                                                         .arg(QFileInfo(archives.first()).fileName()));
     });
 }
 
 void SettingsPage::sync_theme(const QString& theme) {
     const bool light = theme == QLatin1String("light");
-    dark_button->setChecked(!light);
-    light_button->setChecked(light);
+    dark_button_->setChecked(!light);
+    light_button_->setChecked(light);
 }
 
 void SettingsPage::pick_theme(const QString& theme) {
@@ -379,29 +385,23 @@ void SettingsPage::set_busy(const QString& message) {
     for (QPushButton* button : job_buttons_) {
         button->setEnabled(!busy);
     }
-    progress_label->setText(message);
+    progress_label_->setText(message);
     progress_->setVisible(busy);
-    progress_label->setVisible(busy);
-    Q_EMIT busy_changed(message);
 }
 
-void SettingsPage::start_job(TaskWorker* worker, const QString& busy_text,
+void SettingsPage::start_job(const QString& label, std::function<QString(const TaskControl&)> job,
                              std::function<void(bool succeeded, const QString& text)> done) {
-    worker->setParent(this);
-    job_ = worker;
-    auto outcome = std::make_shared<std::pair<bool, QString>>(false, QString());
-    connect(worker, &TaskWorker::succeeded, this, [outcome](const QString& result) { *outcome = {true, result}; });
-    connect(worker, &TaskWorker::failed, this, [outcome](const QString& message) { *outcome = {false, message}; });
-    // Handled once the thread has ended, so that the buttons come back only when another job may start.
-    connect(worker, &QThread::finished, this, [this, worker, outcome, done] {
+    const auto finish = [this, done = std::move(done)](bool succeeded, const QString& text) {
         job_ = nullptr;
-        worker->deleteLater();
         set_busy(QString());
-        guard([&] { done(outcome->first, outcome->second); });
-        Q_EMIT job_finished(outcome->first);
-    });
-    set_busy(busy_text);
-    worker->start();
+        guard([&] { done(succeeded, text); });
+        Q_EMIT job_finished(succeeded);
+    };
+    job_ = tasks_.start(
+        this, label, std::move(job), [finish](const QString& result) { finish(true, result); },
+        [finish](const QString& sentence) { finish(false, sentence); });
+    connect(job_, &Task::progress_changed, progress_label_, &QLabel::setText);
+    set_busy(label);
 }
 
 void SettingsPage::create_backup() {
@@ -409,17 +409,29 @@ void SettingsPage::create_backup() {
         return;
     }
     // The "Contents" choice applies to automatic backups only.
-    start_job(new BackupWorker(backup_, BackupWorker::Mode::Create), QStringLiteral("Creating backup\u2026"),
-              [this](bool ok, const QString& text) {
-                  refresh();
-                  if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Backup failed: ") + text, QStringLiteral("danger"));
-                      return;
-                  }
-                  Q_EMIT notify(QStringLiteral("Backup created and validated."), QStringLiteral("success"));
-                  Prompts::information(this, QStringLiteral("Backup complete"),
-                                       QStringLiteral("Created and validated:\n") + text);
-              });
+    BackupService& backup = backup_;
+    start_job(
+        QStringLiteral("Creating backup\u2026"),
+        [&backup](const TaskControl& control) {
+            BackupProgress progress;
+            progress.report = [&control, shown = -1](int percent) mutable {
+                if (percent != shown) {
+                    shown = percent;
+                    control.progress(QStringLiteral("Creating backup\u2026 %1%").arg(percent));
+                }
+            };
+            return backup.create({}, false, progress);
+        },
+        [this](bool ok, const QString& text) {
+            refresh();
+            if (!ok) {
+                Q_EMIT notify(QStringLiteral("Backup failed: ") + text, QStringLiteral("danger"));
+                return;
+            }
+            Q_EMIT notify(QStringLiteral("Backup created and validated."), QStringLiteral("success"));
+            Prompts::information(this, QStringLiteral("Backup complete"),
+                                 QStringLiteral("Created and validated:\n") + text);
+        });
 }
 
 void SettingsPage::restore_backup() {
@@ -436,37 +448,48 @@ void SettingsPage::restore_backup() {
                                           "current database and settings?"))) {
         return;
     }
-    start_job(new BackupWorker(backup_, BackupWorker::Mode::Restore, archive), QStringLiteral("Restoring backup\u2026"),
-              [this](bool ok, const QString& text) {
-                  refresh();
-                  if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Restore failed: ") + text, QStringLiteral("danger"));
-                      return;
-                  }
-                  // The restored settings go under the running store, so that what the window writes at close
-                  // lands on top of them instead of replacing them.
-                  const QString theme_before = settings_.get_string("theme", QStringLiteral("dark"));
-                  settings_.load();
-                  load_controls();
-                  Q_EMIT library_replaced();
-                  const QString theme_after = settings_.get_string("theme", QStringLiteral("dark"));
-                  if (theme_after != theme_before) {
-                      Q_EMIT theme_changed(theme_after);
-                  }
-                  Q_EMIT notify(QStringLiteral("Backup restored. Every page now shows the restored library."),
-                                QStringLiteral("success"));
-                  Prompts::information(this, QStringLiteral("Restore complete"),
-                                       QStringLiteral("The restored library and settings are in use now. A safety "
-                                                      "copy of the data it replaced is in the backups folder."));
-              });
+    BackupService& backup = backup_;
+    start_job(
+        QStringLiteral("Restoring backup\u2026"),
+        [&backup, archive](const TaskControl&) {
+            backup.restore(archive);
+            return archive;
+        },
+        [this](bool ok, const QString& text) {
+            refresh();
+            if (!ok) {
+                Q_EMIT notify(QStringLiteral("Restore failed: ") + text, QStringLiteral("danger"));
+                return;
+            }
+            // The restored settings go under the running store, so that what the window writes at close
+            // lands on top of them instead of replacing them.
+            const QString theme_before = settings_.get_string("theme", QStringLiteral("dark"));
+            settings_.load();
+            load_controls();
+            Q_EMIT library_replaced();
+            const QString theme_after = settings_.get_string("theme", QStringLiteral("dark"));
+            if (theme_after != theme_before) {
+                Q_EMIT theme_changed(theme_after);
+            }
+            Q_EMIT notify(QStringLiteral("Backup restored. Every page now shows the restored library."),
+                          QStringLiteral("success"));
+            Prompts::information(this, QStringLiteral("Restore complete"),
+                                 QStringLiteral("The restored library and settings are in use now. A safety "
+                                                "copy of the data it replaced is in the backups folder."));
+        });
 }
 
 void SettingsPage::rebuild_search_index() {
     if (is_busy()) {
         return;
     }
+    const SearchService& search = search_;
     start_job(
-        new IndexRebuildWorker(search_), QStringLiteral("Rebuilding the search index\u2026"),
+        QStringLiteral("Rebuilding the search index\u2026"),
+        [&search](const TaskControl&) {
+            search.rebuild_index();
+            return QString();
+        },
         [this](bool ok, const QString& text) {
             if (!ok) {
                 Q_EMIT notify(QStringLiteral("Could not rebuild the search index: ") + text, QStringLiteral("danger"));
@@ -480,17 +503,23 @@ void SettingsPage::install_starter_library() {
     if (is_busy()) {
         return;
     }
-    start_job(new StarterWorker(starter_, StarterWorker::Mode::Install),
-              QStringLiteral("Installing the starter library\u2026"), [this](bool ok, const QString& text) {
-                  if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Starter library import failed: ") + text, QStringLiteral("danger"));
-                      return;
-                  }
-                  Q_EMIT library_replaced();
-                  Q_EMIT notify(QStringLiteral("Starter library and curriculum installed; every page shows them "
-                                               "now. Bundled texts the Library lacks are added at the next start."),
-                                QStringLiteral("success"));
-              });
+    StarterLibraryService& starter = starter_;
+    start_job(
+        QStringLiteral("Installing the starter library\u2026"),
+        [&starter](const TaskControl&) {
+            starter.install();
+            return QString();
+        },
+        [this](bool ok, const QString& text) {
+            if (!ok) {
+                Q_EMIT notify(QStringLiteral("Starter library import failed: ") + text, QStringLiteral("danger"));
+                return;
+            }
+            Q_EMIT library_replaced();
+            Q_EMIT notify(QStringLiteral("Starter library and curriculum installed; every page shows them "
+                                         "now. Bundled texts the Library lacks are added at the next start."),
+                          QStringLiteral("success"));
+        });
 }
 
 void SettingsPage::remove_starter_library() {
@@ -504,19 +533,24 @@ void SettingsPage::remove_starter_library() {
                                           "verses? Your own records will remain."))) {
         return;
     }
-    start_job(new StarterWorker(starter_, StarterWorker::Mode::Remove),
-              QStringLiteral("Removing starter content\u2026"), [this](bool ok, const QString& text) {
-                  if (!ok) {
-                      Q_EMIT notify(QStringLiteral("Starter library removal failed: ") + text,
-                                    QStringLiteral("danger"));
-                      // A removal that failed half way has still changed what the pages show.
-                      Q_EMIT library_replaced();
-                      return;
-                  }
-                  Q_EMIT library_replaced();
-                  Q_EMIT notify(QStringLiteral("Bundled starter content removed. Your own data was not changed."),
-                                QStringLiteral("info"));
-              });
+    StarterLibraryService& starter = starter_;
+    start_job(
+        QStringLiteral("Removing starter content\u2026"),
+        [&starter](const TaskControl&) {
+            starter.remove();
+            return QString();
+        },
+        [this](bool ok, const QString& text) {
+            if (!ok) {
+                Q_EMIT notify(QStringLiteral("Starter library removal failed: ") + text, QStringLiteral("danger"));
+                // A removal that failed half way has still changed what the pages show.
+                Q_EMIT library_replaced();
+                return;
+            }
+            Q_EMIT library_replaced();
+            Q_EMIT notify(QStringLiteral("Bundled starter content removed. Your own data was not changed."),
+                          QStringLiteral("info"));
+        });
 }
 
 }  // namespace quorel

@@ -14,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -26,12 +25,14 @@ class BackupService;
 class SearchService;
 class SettingsStore;
 class StarterLibraryService;
-class TaskWorker;
+class Task;
+class TaskControl;
+class TaskRunner;
 
 // Appearance, the optional local model server, the data folder with its backups and search index, the starter
 // collection and the about-and-support card. Backups, restores, the index rebuild and the starter install and
-// removal run on a worker; while one runs, its progress shows in the page (and, through `busy_changed`, in the
-// window's status bar) and the buttons that start such work are disabled.
+// removal run on the window's task runner, one at a time; while one runs, its progress shows in the page (and,
+// as the runner's busy text, in the window's status bar) and the buttons that start such work are disabled.
 class SettingsPage : public Page {
     Q_OBJECT
 
@@ -56,8 +57,7 @@ public:
     inline static const QString DEFAULT_ENDPOINT = QStringLiteral("http://127.0.0.1:11434");
 
     SettingsPage(SettingsStore& settings, const AppPaths& paths, BackupService& backup, StarterLibraryService& starter,
-                 SearchService& search, QWidget* parent = nullptr);
-    ~SettingsPage() override;
+                 SearchService& search, TaskRunner& tasks, QWidget* parent = nullptr);
 
     void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
 
@@ -78,22 +78,11 @@ public:
     // True while a backup, restore, rebuild, install or removal runs.
     bool is_busy() const;
 
-    // Widgets whose object names are style roles (tests reach them here).
-    QPushButton* dark_button = nullptr;
-    QPushButton* light_button = nullptr;
-    QLabel* font_size_label = nullptr;
-    QPushButton* save_button = nullptr;
-    QLabel* backup_status = nullptr;
-    QLabel* progress_label = nullptr;
-    QPushButton* remove_button = nullptr;
-
 Q_SIGNALS:
     void theme_changed(const QString& theme);
     // A restore or a starter install or removal replaced library content: every page must be refreshed.
     void library_replaced();
-    // The text of the work in progress, or empty when it has ended (the window's status bar shows it).
-    void busy_changed(const QString& message);
-    // A worker's job has ended and its toasts and refreshes are done.
+    // A job has ended and its toasts and refreshes are done.
     void job_finished(bool succeeded);
 
 private:
@@ -101,9 +90,9 @@ private:
     // Sets every control from the settings store without writing anything back.
     void load_controls();
     void write_setting(const std::string& key, const nlohmann::ordered_json& value);
-    // Starts `worker` unless another job runs; `done` runs on the interface thread when it has ended, with
-    // whether it succeeded and its result or failure message.
-    void start_job(TaskWorker* worker, const QString& busy_text,
+    // Runs `job` (which reaches only services and copies) on the runner under `label`; `done` runs on the
+    // interface thread when it has ended, with whether it succeeded and its result or failure sentence.
+    void start_job(const QString& label, std::function<QString(const TaskControl&)> job,
                    std::function<void(bool succeeded, const QString& text)> done);
     void set_busy(const QString& message);
     void open_url(const QUrl& url);
@@ -113,8 +102,16 @@ private:
     BackupService& backup_;
     StarterLibraryService& starter_;
     SearchService& search_;
+    TaskRunner& tasks_;
     UrlOpener url_opener_;
-    QPointer<TaskWorker> job_;
+    QPointer<Task> job_;
+
+    // Widgets whose object names are style roles; tests find them by their text or inside a named row.
+    QPushButton* dark_button_ = nullptr;
+    QPushButton* light_button_ = nullptr;
+    QLabel* font_size_label_ = nullptr;
+    QLabel* backup_status_ = nullptr;
+    QLabel* progress_label_ = nullptr;
 
     QSlider* font_size_ = nullptr;
     QComboBox* provider_ = nullptr;
@@ -125,7 +122,7 @@ private:
     QSpinBox* retention_ = nullptr;
     QCheckBox* include_managed_ = nullptr;
     QListWidget* archives_ = nullptr;
-    QProgressBar* progress_ = nullptr;
+    QWidget* progress_ = nullptr;
     QList<QPushButton*> job_buttons_;
 };
 

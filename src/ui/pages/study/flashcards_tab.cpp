@@ -29,57 +29,63 @@ QLabel* card_text(const QString& role, bool wrap) {
 
 FlashcardsTab::FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* parent)
     : Page(parent), service_(service), decks_(std::move(decks)) {
+    setObjectName(QStringLiteral("FlashcardsTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 0);
     layout->setSpacing(10);
 
-    deck_box = new QComboBox;
-    deck_box->setObjectName(QStringLiteral("FlashcardsDeck"));
-    deck_box->setMinimumWidth(DECK_BOX_MIN_WIDTH);
+    deck_box_ = new QComboBox;
+    deck_box_->setObjectName(QStringLiteral("FlashcardsDeck"));
+    deck_box_->setMinimumWidth(DECK_BOX_MIN_WIDTH);
     for (const Deck& deck : decks_) {
-        deck_box->addItem(deck.name);
+        deck_box_->addItem(deck.name);
     }
-    statistics = label(QString(), QStringLiteral("Faint"));
-    reset_button = new QPushButton(QStringLiteral("Reset deck progress"));
-    reset_button->setObjectName(QStringLiteral("Ghost"));
-    reset_button->setCursor(Qt::PointingHandCursor);
-    auto* controls = new QHBoxLayout;
+    statistics_ = label(QString(), QStringLiteral("Faint"));
+    reset_button_ = new QPushButton(QStringLiteral("Reset deck progress"));
+    reset_button_->setObjectName(QStringLiteral("Ghost"));
+    reset_button_->setCursor(Qt::PointingHandCursor);
+    auto* controls_row = new QWidget;
+    controls_row->setObjectName(QStringLiteral("FlashcardsControls"));
+    auto* controls = new QHBoxLayout(controls_row);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
     controls->addWidget(label(QStringLiteral("Deck")));
-    controls->addWidget(deck_box);
-    controls->addWidget(statistics);
+    controls->addWidget(deck_box_);
+    controls->addWidget(statistics_);
     controls->addStretch();
-    controls->addWidget(reset_button);
-    layout->addLayout(controls);
+    controls->addWidget(reset_button_);
+    layout->addWidget(controls_row);
 
     card_ = new Card;
     card_->body->setContentsMargins(30, 34, 30, 30);
     card_->body->setSpacing(14);
-    prompt = card_text(QStringLiteral("CardTitle"), true);
-    hint = card_text(QStringLiteral("Faint"), true);
-    answer = card_text(QStringLiteral("Muted"), true);
-    show_button = action_button(QStringLiteral("Show answer"), QStringLiteral("eye"), {}, true);
-    again_button = action_button(QStringLiteral("Again"), QStringLiteral("refresh"), {});
-    again_button->setObjectName(QStringLiteral("Danger"));
-    got_it_button = action_button(QStringLiteral("Got it"), QStringLiteral("check"), {}, true);
-    skip_button = action_button(QStringLiteral("Skip"), QStringLiteral("arrow-right"), {});
+    prompt_ = card_text(QStringLiteral("CardTitle"), true);
+    hint_ = card_text(QStringLiteral("Faint"), true);
+    answer_ = card_text(QStringLiteral("Muted"), true);
+    show_button_ = action_button(QStringLiteral("Show answer"), QStringLiteral("eye"), {}, true);
+    again_button_ = action_button(QStringLiteral("Again"), QStringLiteral("refresh"), {});
+    again_button_->setObjectName(QStringLiteral("Danger"));
+    got_it_button_ = action_button(QStringLiteral("Got it"), QStringLiteral("check"), {}, true);
+    skip_button_ = action_button(QStringLiteral("Skip"), QStringLiteral("arrow-right"), {});
+    skip_button_->setObjectName(QStringLiteral("FlashcardsSkip"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(9);
     buttons->addStretch();
-    for (QPushButton* button : {show_button, again_button, got_it_button, skip_button}) {
+    for (QPushButton* button : {show_button_, again_button_, got_it_button_, skip_button_}) {
         buttons->addWidget(button);
     }
     buttons->addStretch();
     // The texts keep to a readable measure in the middle of a wide card.
     auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("FlashcardsText"));
     column->setMaximumWidth(CARD_TEXT_MAX_WIDTH);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(14);
-    texts->addWidget(prompt);
-    texts->addWidget(hint);
-    texts->addWidget(answer);
+    texts->addWidget(prompt_);
+    texts->addWidget(hint_);
+    texts->addWidget(answer_);
     auto* centred = new QHBoxLayout;
     centred->addStretch(1);
     centred->addWidget(column, 10);
@@ -93,12 +99,12 @@ FlashcardsTab::FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* 
     stack_->addWidget(card_);
     layout->addWidget(stack_, 1);
 
-    connect(deck_box, &QComboBox::currentIndexChanged, this, [this] { guard([this] { next_card(); }); });
-    connect(show_button, &QPushButton::clicked, this, [this] { guard([this] { reveal(); }); });
-    connect(again_button, &QPushButton::clicked, this, [this] { guard([this] { grade(false); }); });
-    connect(got_it_button, &QPushButton::clicked, this, [this] { guard([this] { grade(true); }); });
-    connect(skip_button, &QPushButton::clicked, this, [this] { guard([this] { next_card(); }); });
-    connect(reset_button, &QPushButton::clicked, this, [this] { guard([this] { reset_deck(); }); });
+    connect(deck_box_, &QComboBox::currentIndexChanged, this, [this] { guard([this] { next_card(); }); });
+    connect(show_button_, &QPushButton::clicked, this, [this] { guard([this] { reveal(); }); });
+    connect(again_button_, &QPushButton::clicked, this, [this] { guard([this] { grade(false); }); });
+    connect(got_it_button_, &QPushButton::clicked, this, [this] { guard([this] { grade(true); }); });
+    connect(skip_button_, &QPushButton::clicked, this, [this] { guard([this] { next_card(); }); });
+    connect(reset_button_, &QPushButton::clicked, this, [this] { guard([this] { reset_deck(); }); });
 
     // Progress that cannot be read at all (a database failure) leaves the review usable from scratch.
     guard([this] { progress_ = service_.load_progress(); });
@@ -107,7 +113,7 @@ FlashcardsTab::FlashcardsTab(StudyService& service, QList<Deck> decks, QWidget* 
 
 const Deck& FlashcardsTab::current_deck() const {
     static const Deck none;
-    const int index = deck_box->currentIndex();
+    const int index = deck_box_->currentIndex();
     return index >= 0 && index < decks_.size() ? decks_[index] : none;
 }
 
@@ -120,16 +126,16 @@ void FlashcardsTab::next_card() {
     const Deck& deck = current_deck();
     show_deck_state();
     revealed_ = false;
-    answer->clear();
+    answer_->clear();
     if (deck.cards.isEmpty()) {
         current_ = -1;
-        prompt->setText(QStringLiteral("This deck is empty."));
-        hint->clear();
+        prompt_->setText(QStringLiteral("This deck is empty."));
+        hint_->clear();
     } else {
         const QList<int> candidates = draw_candidates(deck, progress_);
         current_ = candidates.at(static_cast<int>(QRandomGenerator::global()->bounded(candidates.size())));
-        prompt->setText(deck.cards[current_].front);
-        hint->setText(deck.cards[current_].detail);
+        prompt_->setText(deck.cards[current_].front);
+        hint_->setText(deck.cards[current_].detail);
     }
     set_buttons();
     update_statistics();
@@ -141,7 +147,7 @@ void FlashcardsTab::reveal() {
         return;
     }
     revealed_ = true;
-    answer->setText(card->back);
+    answer_->setText(card->back);
     set_buttons();
 }
 
@@ -174,16 +180,16 @@ void FlashcardsTab::refresh() {
 
 void FlashcardsTab::set_buttons() {
     const bool has_card = current_card() != nullptr;
-    show_button->setVisible(has_card && !revealed_);
-    skip_button->setVisible(has_card && !revealed_);
-    again_button->setVisible(has_card && revealed_);
-    got_it_button->setVisible(has_card && revealed_);
+    show_button_->setVisible(has_card && !revealed_);
+    skip_button_->setVisible(has_card && !revealed_);
+    again_button_->setVisible(has_card && revealed_);
+    got_it_button_->setVisible(has_card && revealed_);
 }
 
 void FlashcardsTab::update_statistics() {
     const Deck& deck = current_deck();
-    statistics->setText(QStringLiteral("%1 of %2 known").arg(known_count(deck, progress_)).arg(deck.cards.size()));
-    reset_button->setEnabled(!deck.cards.isEmpty());
+    statistics_->setText(QStringLiteral("%1 of %2 known").arg(known_count(deck, progress_)).arg(deck.cards.size()));
+    reset_button_->setEnabled(!deck.cards.isEmpty());
 }
 
 // A deck whose file could not be used says so in place of the card; the other decks go on working. Drawn

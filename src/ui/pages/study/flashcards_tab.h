@@ -40,17 +40,6 @@ public:
     bool revealed() const { return revealed_; }
     const FlashcardProgress& progress() const { return progress_; }
 
-    QComboBox* deck_box = nullptr;
-    QLabel* statistics = nullptr;
-    QPushButton* reset_button = nullptr;
-    QLabel* prompt = nullptr;
-    QLabel* hint = nullptr;
-    QLabel* answer = nullptr;
-    QPushButton* show_button = nullptr;
-    QPushButton* again_button = nullptr;
-    QPushButton* got_it_button = nullptr;
-    QPushButton* skip_button = nullptr;
-
 private:
     void set_buttons();
     void update_statistics();
@@ -64,6 +53,19 @@ private:
     QStackedWidget* stack_ = nullptr;
     Card* card_ = nullptr;
     EmptyState* unavailable_ = nullptr;
+
+    // Object names: FlashcardsDeck and FlashcardsSkip; the other widgets' names are their style roles, unique
+    // within the FlashcardsControls row and the FlashcardsText column (the styled buttons differ by their text).
+    QComboBox* deck_box_ = nullptr;
+    QLabel* statistics_ = nullptr;
+    QPushButton* reset_button_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* answer_ = nullptr;
+    QPushButton* show_button_ = nullptr;
+    QPushButton* again_button_ = nullptr;
+    QPushButton* got_it_button_ = nullptr;
+    QPushButton* skip_button_ = nullptr;
 };
 
 }  // namespace quorel

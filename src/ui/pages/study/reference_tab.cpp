@@ -25,34 +25,36 @@ QString match_text(const QString& text) { return fold(text).replace(QChar(0x03C2
 }  // namespace
 
 ReferenceTab::ReferenceTab(const QString& name, const QString& placeholder, QWidget* parent) : Page(parent) {
+    setObjectName(name + QStringLiteral("Tab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 0);
     layout->setSpacing(10);
 
-    search = new SearchField(placeholder);
-    layout->addWidget(search);
+    search_ = new SearchField(placeholder);
+    search_->setObjectName(name + QStringLiteral("Search"));
+    layout->addWidget(search_);
 
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->setObjectName(name + QStringLiteral("Splitter"));
     splitter_->setHandleWidth(SPLITTER_HANDLE_WIDTH);
     splitter_->setChildrenCollapsible(false);
-    list = new QListWidget;
-    list->setObjectName(name + QStringLiteral("List"));
-    list->setWordWrap(true);
+    list_ = new QListWidget;
+    list_->setObjectName(name + QStringLiteral("List"));
+    list_->setWordWrap(true);
     // Long movement names wrap within the list's width instead of running under a horizontal scroll bar.
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setResizeMode(QListView::Adjust);
-    reader = new QTextBrowser;
-    reader->setObjectName(QStringLiteral("Reader"));
-    reader->setOpenExternalLinks(true);
-    splitter_->addWidget(list);
-    splitter_->addWidget(reader);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
+    reader_ = new QTextBrowser;
+    reader_->setObjectName(QStringLiteral("Reader"));
+    reader_->setOpenExternalLinks(true);
+    splitter_->addWidget(list_);
+    splitter_->addWidget(reader_);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({LIST_WIDTH, READER_WIDTH});
     layout->addWidget(splitter_, 1);
 
-    connect(search, &QLineEdit::textChanged, this, [this] { guard([this] { filter(); }); });
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) { guard([this, row] { show_row(row); }); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { guard([this] { filter(); }); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { guard([this, row] { show_row(row); }); });
 }
 
 void ReferenceTab::load(const StudyFile& file, const QString& key) {
@@ -70,7 +72,7 @@ void ReferenceTab::load(const StudyFile& file, const QString& key) {
 }
 
 void ReferenceTab::show_unavailable() {
-    search->hide();
+    search_->hide();
     splitter_->hide();
     auto* fresh = new EmptyState(QStringLiteral("alert"), QStringLiteral("Study file unavailable"),
                                  error_ + QStringLiteral(" The other study tools still work."));
@@ -86,30 +88,30 @@ void ReferenceTab::show_unavailable() {
 }
 
 void ReferenceTab::filter() {
-    const QString needle = match_text(search->text().trimmed());
-    const QSignalBlocker blocker(list);
-    list->clear();
+    const QString needle = match_text(search_->text().trimmed());
+    const QSignalBlocker blocker(list_);
+    list_->clear();
     for (int i = 0; i < entries_.size(); ++i) {
         if (folded_[i].contains(needle)) {
-            auto* item = new QListWidgetItem(list_label(entries_[i]), list);
+            auto* item = new QListWidgetItem(list_label(entries_[i]), list_);
             item->setData(Qt::UserRole, i);
         }
     }
-    if (list->count() > 0) {
-        list->setCurrentRow(0);
+    if (list_->count() > 0) {
+        list_->setCurrentRow(0);
         show_row(0);
     } else {
-        reader->setHtml(rich_text(QStringLiteral("<p class=\"muted\">No matches.</p>")));
+        reader_->setHtml(rich_text(QStringLiteral("<p class=\"muted\">No matches.</p>")));
     }
 }
 
 void ReferenceTab::show_row(int row) {
-    QListWidgetItem* item = list->item(row);
+    QListWidgetItem* item = list_->item(row);
     if (item == nullptr) {
         return;
     }
     const StudyEntry& entry = entries_.at(item->data(Qt::UserRole).toInt());
-    reader->setHtml(rich_text(render(entry)));
+    reader_->setHtml(rich_text(render(entry)));
     const ContextPayload payload = context_payload(entry);
     if (!payload.is_empty()) {
         Q_EMIT context_changed(payload);
@@ -117,7 +119,7 @@ void ReferenceTab::show_row(int row) {
 }
 
 const StudyEntry* ReferenceTab::current_entry() const {
-    const QListWidgetItem* item = list->currentItem();
+    const QListWidgetItem* item = list_->currentItem();
     return item != nullptr ? &entries_.at(item->data(Qt::UserRole).toInt()) : nullptr;
 }
 
@@ -132,9 +134,9 @@ void ReferenceTab::refresh() {
         return;
     }
     if (const StudyEntry* entry = current_entry()) {
-        reader->setHtml(rich_text(render(*entry)));
+        reader_->setHtml(rich_text(render(*entry)));
     } else {
-        reader->setHtml(rich_text(QStringLiteral("<p class=\"muted\">No matches.</p>")));
+        reader_->setHtml(rich_text(QStringLiteral("<p class=\"muted\">No matches.</p>")));
     }
 }
 

@@ -22,7 +22,8 @@ class ReferenceTab : public Page {
     Q_OBJECT
 
 public:
-    // Object names of the list and the splitter are `name` + "List" / "Splitter" (GlossaryList, …).
+    // The tab's object name is `name` + "Tab", its search field's, list's and splitter's `name` + "Search" / "List" /
+    // "Splitter" (GlossaryTab, GlossarySearch, …); the reading pane is the tab's "Reader".
     ReferenceTab(const QString& name, const QString& placeholder, QWidget* parent = nullptr);
 
     // Renders the selected entry again, in the active palette's colours.
@@ -37,10 +38,6 @@ public:
 
     // The entry shown in the reading pane, or null.
     const StudyEntry* current_entry() const;
-
-    SearchField* search = nullptr;
-    QListWidget* list = nullptr;
-    QTextBrowser* reader = nullptr;
 
 protected:
     // Takes the entries under `key` of `file`; an unusable file shows an empty state naming it instead.
@@ -60,6 +57,9 @@ private:
     QString error_;
     QList<StudyEntry> entries_;
     QStringList folded_;
+    SearchField* search_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QTextBrowser* reader_ = nullptr;
     QSplitter* splitter_ = nullptr;
     EmptyState* unavailable_ = nullptr;
 };

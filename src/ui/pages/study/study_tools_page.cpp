@@ -23,44 +23,44 @@ StudyToolsPage::StudyToolsPage(StudyService& service, QWidget* parent) : Page(pa
 
     // Each file is read once; an unusable one empties only the decks and the tab it feeds.
     const StudyMaterial material = service_.load();
-    flashcards = new FlashcardsTab(service_, build_decks(material));
-    glossary = new GlossaryTab(material.glossary);
-    heresies = new HeresiesTab(material.heresies);
-    creeds = new CreedsTab(material.creeds);
+    flashcards_ = new FlashcardsTab(service_, build_decks(material));
+    glossary_ = new GlossaryTab(material.glossary);
+    heresies_ = new HeresiesTab(material.heresies);
+    creeds_ = new CreedsTab(material.creeds);
 
-    tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("StudyToolsTabs"));
-    tabs->addTab(flashcards, QStringLiteral("Flashcards"));
-    tabs->addTab(glossary, QStringLiteral("Glossary"));
-    tabs->addTab(heresies, QStringLiteral("Heresies"));
-    tabs->addTab(creeds, QStringLiteral("Creeds and Definitions"));
-    layout->addWidget(tabs, 1);
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("StudyToolsTabs"));
+    tabs_->addTab(flashcards_, QStringLiteral("Flashcards"));
+    tabs_->addTab(glossary_, QStringLiteral("Glossary"));
+    tabs_->addTab(heresies_, QStringLiteral("Heresies"));
+    tabs_->addTab(creeds_, QStringLiteral("Creeds and Definitions"));
+    layout->addWidget(tabs_, 1);
 
-    connect(flashcards, &Page::notify, this, &Page::notify);
-    for (ReferenceTab* tab : {static_cast<ReferenceTab*>(glossary), static_cast<ReferenceTab*>(heresies),
-                              static_cast<ReferenceTab*>(creeds)}) {
+    connect(flashcards_, &Page::notify, this, &Page::notify);
+    for (ReferenceTab* tab : {static_cast<ReferenceTab*>(glossary_), static_cast<ReferenceTab*>(heresies_),
+                              static_cast<ReferenceTab*>(creeds_)}) {
         connect(tab, &Page::notify, this, &Page::notify);
         // Only the tab on show speaks to the context panel.
         connect(tab, &Page::context_changed, this, [this, tab](const ContextPayload& payload) {
-            if (tabs->currentWidget() == tab) {
+            if (tabs_->currentWidget() == tab) {
                 Q_EMIT context_changed(payload);
             }
         });
     }
-    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
         if (!emit_context()) {
             Q_EMIT context_changed(ContextPayload{});
         }
     });
 }
 
-ReferenceTab* StudyToolsPage::current_reference() const { return qobject_cast<ReferenceTab*>(tabs->currentWidget()); }
+ReferenceTab* StudyToolsPage::current_reference() const { return qobject_cast<ReferenceTab*>(tabs_->currentWidget()); }
 
 void StudyToolsPage::refresh() {
-    flashcards->refresh();
-    glossary->refresh();
-    heresies->refresh();
-    creeds->refresh();
+    flashcards_->refresh();
+    glossary_->refresh();
+    heresies_->refresh();
+    creeds_->refresh();
 }
 
 bool StudyToolsPage::emit_context() {

@@ -26,16 +26,16 @@ public:
     void refresh() override;
     bool emit_context() override;
 
-    QTabWidget* tabs = nullptr;
-    FlashcardsTab* flashcards = nullptr;
-    GlossaryTab* glossary = nullptr;
-    HeresiesTab* heresies = nullptr;
-    CreedsTab* creeds = nullptr;
-
 private:
     ReferenceTab* current_reference() const;
 
     StudyService& service_;
+    // StudyToolsTabs, holding FlashcardsTab, GlossaryTab, HeresiesTab and CreedsTab.
+    QTabWidget* tabs_ = nullptr;
+    FlashcardsTab* flashcards_ = nullptr;
+    GlossaryTab* glossary_ = nullptr;
+    HeresiesTab* heresies_ = nullptr;
+    CreedsTab* creeds_ = nullptr;
 };
 
 }  // namespace quorel
