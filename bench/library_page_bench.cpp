@@ -7,8 +7,11 @@
 #include "services/library_service.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/library/library_page.h"
+#include "ui/tasks/task_runner.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +32,10 @@ struct World {
     std::unique_ptr<quorel::Database> db;
     std::unique_ptr<quorel::LibraryService> library;
     std::unique_ptr<quorel::CurriculumService> curriculum;
+    std::unique_ptr<quorel::TaskRunner> tasks;
     std::unique_ptr<quorel::LibraryPage> page;
+
+    int rows() const { return page->findChild<QTableView*>(QStringLiteral("LibraryTable"))->model()->rowCount(); }
 };
 
 World& world() {
@@ -61,7 +67,8 @@ World& world() {
             }
         });
         w.library = std::make_unique<quorel::LibraryService>(*w.db, *w.paths);
-        w.page = std::make_unique<quorel::LibraryPage>(*w.library, *w.curriculum);
+        w.tasks = std::make_unique<quorel::TaskRunner>();
+        w.page = std::make_unique<quorel::LibraryPage>(*w.library, *w.curriculum, *w.tasks);
         w.page->resize(1200, 800);
         w.page->show();
         w.page->refresh();
@@ -77,7 +84,7 @@ void BM_LibraryRefresh(benchmark::State& state) {
         w.page->refresh();
         QApplication::processEvents();  // the layout and paint of the new rows
     }
-    state.counters["rows"] = w.page->model()->rowCount();
+    state.counters["rows"] = w.rows();
 }
 BENCHMARK(BM_LibraryRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -93,7 +100,7 @@ void keystroke(benchmark::State& state, const QString& text) {
         typed = !typed;
         QApplication::processEvents();
     }
-    state.counters["rows"] = w.page->model()->rowCount();
+    state.counters["rows"] = w.rows();
     field->clear();
 }
 

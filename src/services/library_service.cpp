@@ -162,14 +162,13 @@ ImportedDocument LibraryService::import_document(const QString& source_path, boo
     }
 }
 
-QStringList LibraryService::supported_files(const QString& folder, QStringList* unnamable_files) const {
+FoundFiles LibraryService::supported_files(const QString& folder) const {
     const QFileInfo info(folder);
     if (!info.isDir()) {
         throw InvalidInput(QStringLiteral("Folder not found: %1").arg(QDir::cleanPath(info.absoluteFilePath())));
     }
     const QStringList supported = registry_->supported_extensions();
-    QStringList files;
-    QStringList unnamable;  // supported files whose names Qt cannot carry
+    FoundFiles found;
     std::error_code error;
     fs::recursive_directory_iterator walk(fs::path(QFile::encodeName(info.absoluteFilePath()).toStdString()),
                                           fs::directory_options::skip_permission_denied, error);
@@ -185,43 +184,41 @@ QStringList LibraryService::supported_files(const QString& folder, QStringList* 
         if (suffix.isEmpty() || !supported.contains(QLatin1Char('.') + suffix)) {
             continue;
         }
-        (valid ? files : unnamable).append(path);
+        (valid ? found.files : found.unnamable).append(path);
     }
     // A stable order, whatever the file system's.
-    std::sort(files.begin(), files.end());
-    std::sort(unnamable.begin(), unnamable.end());
-    if (unnamable_files) {
-        *unnamable_files = unnamable;
-    }
-    return files;
+    std::sort(found.files.begin(), found.files.end());
+    std::sort(found.unnamable.begin(), found.unnamable.end());
+    return found;
 }
 
-QStringList LibraryService::expand_paths(const QStringList& paths, QStringList* unnamable_files) const {
-    QStringList files;
+FoundFiles LibraryService::expand_paths(const QStringList& paths) const {
+    FoundFiles found;
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir()) {
-            files += supported_files(path, unnamable_files);
+            const FoundFiles folder = supported_files(path);
+            found.files += folder.files;
+            found.unnamable += folder.unnamable;
         } else {
-            files.append(path);
+            found.files.append(path);
         }
     }
-    return files;
+    return found;
 }
 
 FolderImportResult LibraryService::import_folder(const QString& folder, bool copy_to_library) const {
-    QStringList unnamable;
-    const QStringList files = supported_files(folder, &unnamable);
+    const FoundFiles found = supported_files(folder);
 
     FolderImportResult outcome;
-    for (const QString& path : files) {
+    for (const QString& path : found.files) {
         try {
             outcome.results.append(import_document(path, copy_to_library));
-        } catch (const std::exception&) {
+        } catch (...) {
             outcome.errors.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
                                   failure_sentence(std::current_exception()));
         }
     }
-    for (const QString& path : unnamable) {
+    for (const QString& path : found.unnamable) {
         outcome.errors.append(QFileInfo(path).fileName() +
                               QStringLiteral(": The file name is not valid UTF-8; rename the file to import it."));
     }

@@ -35,6 +35,12 @@ struct FolderImportResult {
     QStringList errors;
 };
 
+// What a folder walk found: the files to import, and the supported files it cannot name (see supported_files).
+struct FoundFiles {
+    QStringList files;
+    QStringList unnamable;
+};
+
 // The document library: import (hash, duplicate check, parse, managed copy, rows, chunks and index rows in one
 // unit of work), folder import, listing, removal and the missing-file check. Holds no mutable state; safe to use
 // from the interface thread and an import worker at the same time.
@@ -61,14 +67,14 @@ public:
     // ImportCancelled.
     ImportedDocument import_document(const QString& source_path, bool copy_to_library = false, const QString& tags = {},
                                      const QString& collection = {}, const std::function<bool()>& cancelled = {}) const;
-    // Every regular file under `folder` (at any depth) whose lower-cased extension is supported, sorted by path.
-    // Fails with InvalidInput "Folder not found: {path}" when it is not a folder. Supported files whose names are
-    // not valid UTF-8 (Qt cannot open them by name) are left out of the list and, when asked, put in
-    // `unnamable_files` as their names decode.
-    QStringList supported_files(const QString& folder, QStringList* unnamable_files = nullptr) const;
+    // The one folder walk: every regular file under `folder` (at any depth) whose lower-cased extension is
+    // supported, sorted by path. Fails with InvalidInput "Folder not found: {path}" when it is not a folder.
+    // Supported files whose names are not valid UTF-8 (Qt cannot open them by name) are left out of `files` and
+    // listed in `unnamable` as their names decode.
+    FoundFiles supported_files(const QString& folder) const;
     // Dropped or chosen paths as files to import: each folder replaced by its supported_files, each file taken as
-    // it is (whatever its extension: the import says why it cannot be read).
-    QStringList expand_paths(const QStringList& paths, QStringList* unnamable_files = nullptr) const;
+    // it is (whatever its extension: the import says why it cannot be read). `unnamable` gathers every folder's.
+    FoundFiles expand_paths(const QStringList& paths) const;
     // Imports every supported file under `folder` (recursively); failures become "name: message" lines.
     FolderImportResult import_folder(const QString& folder, bool copy_to_library = false) const;
     // Whole documents rows, newest first; a non-empty query filters title, author and tags with LIKE.

@@ -6,6 +6,7 @@
 #include "support/failure_of.h"
 #include "support/qt_printers.h"
 #include "temp_library.h"
+#include "unnamable_file.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -387,11 +388,31 @@ TEST(LibraryServiceTest, SupportedFilesWalksEveryDepthByExtensionCaseBlind) {
     library.write_file("tree/a/notes.odt", "x");
     library.write_file("tree/.hidden.txt", "x");
     QDir().mkpath(library.path("tree/empty.txt"));  // a folder with a supported name is no file
-    EXPECT_EQ(service.supported_files(library.path("tree")),
+    EXPECT_EQ(service.supported_files(library.path("tree")).files,
               (QStringList{library.path("tree/.hidden.txt"), library.path("tree/a/deep/er/c.markdown"),
                            library.path("tree/b.PDF")}));
     EXPECT_EQ(failure_of([&] { service.supported_files(library.path("tree/b.PDF")); }),
               "Folder not found: " + library.path("tree/b.PDF"));
+}
+
+// Dropped paths go through the same folder walk: each folder's files in turn, files as they are, and the
+// unnamable files of every folder, not only the last one's.
+TEST(LibraryServiceTest, ExpandPathsGathersEveryFoldersFilesAndUnnamableNames) {
+    TempLibrary library;
+    const LibraryService service(library.db(), library.paths());
+    const QString one = library.write_file("one/a.txt", "a");
+    const QString two = library.write_file("two/sub/b.md", "b");
+    const QString loose = library.path("loose.odt");  // taken as it is, even unsupported or missing
+    const quorel::testing::UnnamableFile first(library.path("one"), "caf\xe9.txt");
+    const quorel::testing::UnnamableFile second(library.path("two/sub"), "na\xefve.md");
+    ASSERT_TRUE(first.created() && second.created());
+
+    const FoundFiles found = service.expand_paths({library.path("one"), loose, library.path("two")});
+    EXPECT_EQ(found.files, (QStringList{one, loose, two}));
+    ASSERT_EQ(found.unnamable.size(), 2);
+    EXPECT_EQ(QFileInfo(found.unnamable[0]).fileName(), QString::fromUtf8("caf\uFFFD.txt"));
+    EXPECT_EQ(QFileInfo(found.unnamable[1]).fileName(), QString::fromUtf8("na\uFFFDve.md"));
+    EXPECT_EQ(service.supported_files(library.path("two")).unnamable, QStringList{found.unnamable[1]});
 }
 
 TEST(LibraryServiceTest, SummariesFilteredInMemoryMatchTheListing) {

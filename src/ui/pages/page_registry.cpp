@@ -64,8 +64,8 @@ QList<PageEntry> build_registry() {
          QStringLiteral("library"),
          sources,
          {},
-         [](Services& services, PageHost&) -> Page* {
-             auto* page = new LibraryPage(services.library(), services.curriculum());
+         [](Services& services, PageHost& host) -> Page* {
+             auto* page = new LibraryPage(services.library(), services.curriculum(), host.tasks());
              page->enable_text_recognition(services.text_recognition(), services.settings);
              return page;
          }},
@@ -148,7 +148,8 @@ QList<PageEntry> build_registry() {
          workshop,
          {},
          [](Services& services, PageHost& host) -> Page* {
-             auto* page = new ImportCenterPage(services.import_jobs(), services.library(), &services.content_packs());
+             auto* page = new ImportCenterPage(services.import_jobs(), services.library(), &services.content_packs(),
+                                               host.tasks());
              page->enable_text_recognition(services.text_recognition(), services.settings);
              QObject::connect(page, &ImportCenterPage::library_changed, &host, [&host] {
                  host.refresh_page(page_names::LIBRARY);

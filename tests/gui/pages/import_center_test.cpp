@@ -4,6 +4,8 @@
 #include "services/library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "support/unnamable_file.h"
+#include "support/url_drop.h"
 #include "ui/components/empty_state.h"
 #include "ui/pages/import/import_center_page.h"
 #include "ui/prompts.h"
@@ -26,10 +28,17 @@
 using namespace quorel;
 using quorel::testing::child;
 using quorel::testing::drop;
+using quorel::testing::drop_urls;
 using quorel::testing::PageFixture;
 using quorel::testing::toasts;
+using quorel::testing::UnnamableFile;
 
 namespace {
+
+QString pack_line(const ImportCenterPage& page) {
+    QWidget* packs = child<QPushButton>(&page, QStringLiteral("ImportInstallPack"))->parentWidget();
+    return child<QLabel>(packs, QStringLiteral("Faint"))->text();
+}
 
 struct ImportWorld {
     ImportWorld() { open_page(); }
@@ -38,9 +47,13 @@ struct ImportWorld {
     void open_page() {
         page.reset();
         page = std::make_unique<ImportCenterPage>(fixture.services().import_jobs(), fixture.services().library(),
-                                                  &fixture.services().content_packs());
+                                                  &fixture.services().content_packs(), fixture.tasks());
         page->refresh();
     }
+
+    // The status line under the queue, and the line under the pack buttons.
+    QString status() const { return child<QLabel>(page.get(), QStringLiteral("Faint"))->text(); }
+    QString pack_line() const { return ::pack_line(*page); }
 
     QString file(const QString& name, const QByteArray& text) {
         return fixture.library.write_file(QStringLiteral("in/") + name, text);
@@ -150,6 +163,52 @@ private Q_SLOTS:
         }
     }
 
+    // Each dropped folder is walked the same way, and the unreadable names of all of them are said.
+    void dropping_two_folders_reports_the_unreadable_names_of_both() {
+        ImportWorld world;
+        world.file("one/plain.txt", "Plain one.");
+        world.file("two/plain.md", "Plain two.");
+        const QString one = world.fixture.library.path("in/one");
+        const QString two = world.fixture.library.path("in/two");
+        const UnnamableFile first(one, "caf\xe9.txt");
+        const UnnamableFile second(two, "na\xefve.md");
+        QVERIFY(first.created() && second.created());
+        QSignalSpy notes(world.page.get(), &Page::notify);
+        drop(world.page.get(), {one, two});
+        QCOMPARE(toasts(notes),
+                 (QStringList{QStringLiteral("2 file(s) were left out because their names are not valid UTF-8; rename "
+                                             "them to import them: %1/caf\uFFFD.txt, %2/na\uFFFDve.md [warning]")
+                                  .arg(one, two),
+                              QStringLiteral("Queued 2 document(s). [info]")}));
+        QCOMPARE(world.shown_column(1), (QStringList{"TXT", "MD"}));
+    }
+
+    // A link dragged from a browser is never queued as a file: it is named in a warning, and a file dropped with
+    // it is queued.
+    void a_dropped_web_link_is_left_out_data() {
+        QTest::addColumn<bool>("with_file");
+        QTest::addColumn<QStringList>("expected");
+        const QString left_out = QStringLiteral(
+            "Only files on this computer can be imported; download the file first. Left out: "
+            "https://example.org/confessions.txt [warning]");
+        QTest::newRow("a web link alone") << false << QStringList{left_out};
+        QTest::newRow("a web link with a file") << true << QStringList{left_out, "Queued 1 document(s). [info]"};
+    }
+    void a_dropped_web_link_is_left_out() {
+        QFETCH(bool, with_file);
+        QFETCH(QStringList, expected);
+        ImportWorld world;
+        const QString file = world.file("sermon.txt", "A sermon.");
+        QList<QUrl> urls{QUrl(QStringLiteral("https://example.org/confessions.txt"))};
+        if (with_file) {
+            urls.append(QUrl::fromLocalFile(file));
+        }
+        QSignalSpy notes(world.page.get(), &Page::notify);
+        drop_urls(world.page.get(), urls);
+        QCOMPARE(toasts(notes), expected);
+        QCOMPARE(world.shown_column(0), with_file ? QStringList{file} : QStringList{});
+    }
+
     void the_queue_survives_a_restart_and_the_next_start_imports_it() {
         ImportWorld world;
         world.page->queue_paths({world.file("one.txt", "One."), world.file("two.md", "# Two")});
@@ -163,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(world.queue(), (QStringList{"Imported: one", "Imported: two"}));
         QCOMPARE(toasts(notes), (QStringList{"Imported 2 document(s). [success]"}));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(world.page->status_line()->text(),
+        QCOMPARE(world.status(),
                  QString::fromUtf8("Queue complete · 2 imported · 0 failed. Every file has an explicit result."));
         QVERIFY(
             !child<QProgressBar>(world.page.get(), QStringLiteral("ImportProgress"))->isVisibleTo(world.page.get()));
@@ -223,8 +282,7 @@ private Q_SLOTS:
         // Queued during the run, so not part of it.
         world.page->queue_paths({world.file("late.txt", "Late.")});
         child<QPushButton>(world.page.get(), QStringLiteral("ImportCancel"))->click();
-        QCOMPARE(world.page->status_line()->text(),
-                 QStringLiteral("Cancellation requested; the current file will finish safely."));
+        QCOMPARE(world.status(), QStringLiteral("Cancellation requested; the current file will finish safely."));
         QTRY_VERIFY(!world.page->running());
 
         const QStringList queue = world.queue();
@@ -311,7 +369,7 @@ private Q_SLOTS:
         ImportWorld world;
         QSignalSpy notes(world.page.get(), &Page::notify);
         QSignalSpy changed(world.page.get(), &ImportCenterPage::library_changed);
-        QCOMPARE(world.page->pack_line()->text(),
+        QCOMPARE(world.pack_line(),
                  QStringLiteral("No packs installed. See docs/CONTENT_ROADMAP.md for vetted sources and "
                                 "samples/content-packs for a working example file."));
         world.page->remove_pack();
@@ -323,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(toasts(notes), (QStringList{QString::fromUtf8("Installed “Tiny Pack” · 2 new, 0 updated, 1 "
                                                                "recording(s). [success]")}));
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(world.page->pack_line()->text(), QStringLiteral("Installed: Tiny Pack (2 readings)"));
+        QCOMPARE(world.pack_line(), QStringLiteral("Installed: Tiny Pack (2 readings)"));
         QCOMPARE(world.fixture.services().curriculum().catalog().size(), 2);
 
         notes.clear();
@@ -335,7 +393,7 @@ private Q_SLOTS:
                                                                "used by a course were kept. [info]")}));
         QCOMPARE(changed.size(), 2);
         QVERIFY(world.fixture.services().curriculum().catalog().isEmpty());
-        QVERIFY(world.page->pack_line()->text().startsWith(QStringLiteral("No packs installed.")));
+        QVERIFY(world.pack_line().startsWith(QStringLiteral("No packs installed.")));
     }
 
     void a_malformed_content_pack_changes_nothing_data() {
@@ -388,12 +446,12 @@ private Q_SLOTS:
 
     void without_a_pack_service_the_pack_controls_do_nothing() {
         PageFixture fixture;
-        ImportCenterPage page(fixture.services().import_jobs(), fixture.services().library(), nullptr);
+        ImportCenterPage page(fixture.services().import_jobs(), fixture.services().library(), nullptr, fixture.tasks());
         page.refresh();
         QSignalSpy notes(&page, &Page::notify);
         child<QPushButton>(&page, QStringLiteral("ImportInstallPack"))->click();
         child<QPushButton>(&page, QStringLiteral("Danger"))->click();
-        QVERIFY(page.pack_line()->text().isEmpty());
+        QVERIFY(pack_line(page).isEmpty());
         QVERIFY(notes.isEmpty());
         QVERIFY(Prompts::records().isEmpty());
     }

@@ -5,12 +5,13 @@
 #include "support/scanned_pdf.h"
 #include "ui/components/badge_delegate.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/recognition_languages_button.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/import/import_center_page.h"
+#include "ui/pages/library/library_catalog.h"
+#include "ui/pages/library/library_detail_card.h"
 #include "ui/pages/library/library_page.h"
-#include "ui/pages/library/recognition_languages_button.h"
 #include "ui/prompts.h"
-#include "ui/workers/recognition_worker.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ bool run_action(const ContextPayload& payload, const QString& label) {
 
 // A Library page over a fresh library with text recognition enabled.
 struct OcrWorld {
-    OcrWorld() : page(fixture.services().library(), fixture.services().curriculum()) {
+    OcrWorld() : page(fixture.services().library(), fixture.services().curriculum(), fixture.tasks()) {
         page.enable_text_recognition(fixture.services().text_recognition(), fixture.settings);
         page.resize(1100, 800);
         page.show();
@@ -63,7 +64,8 @@ struct OcrWorld {
         return id;
     }
 
-    QString access(int row = 0) const { return page.model()->index(row, LibraryTableModel::ACCESS).data().toString(); }
+    QAbstractItemModel* model() const { return child<QTableView>(&page, "LibraryTable")->model(); }
+    QString access(int row = 0) const { return model()->index(row, LibraryTableModel::ACCESS).data().toString(); }
 
     Rows chunks(qint64 id) { return fixture.services().library().document_chunks(id); }
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
         QVERIFY(button->isEnabled());
         QVERIFY(child<QWidget>(&world.page, "LibraryRecognitionLanguages")->isVisible());
-        QVERIFY(child<QTextBrowser>(&world.page, "Flat")->toHtml().contains(LibraryPage::RECOGNISE_LINK));
+        QVERIFY(child<QTextBrowser>(&world.page, "Flat")->toHtml().contains(LibraryDetailCard::RECOGNISE_LINK));
 
         auto* bar = child<QProgressBar>(&world.page, "LibraryRecognitionBar");
         QList<std::pair<int, int>> steps;
@@ -117,8 +119,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Recognised the text of 2 page(s) of \u201cscan\u201d. [success]")});
         QVERIFY(steps.contains(std::make_pair(2, 2)));
         QVERIFY(!child<QWidget>(&world.page, "LibraryRecognitionProgress")->isVisible());
-        QCOMPARE(world.access(), LibraryPage::RECOGNISED_BADGE);
-        QCOMPARE(world.page.model()->index(0, LibraryTableModel::ACCESS).data(BadgeDelegate::TONE_ROLE),
+        QCOMPARE(world.access(), LibraryCatalog::RECOGNISED_BADGE);
+        QCOMPARE(world.model()->index(0, LibraryTableModel::ACCESS).data(BadgeDelegate::TONE_ROLE),
                  QVariant(QStringLiteral("success")));
         world.page.emit_context();
         QVERIFY(badge_texts(last_payload(context)).contains(QStringLiteral("Text recognised/success")));
@@ -189,21 +191,23 @@ private Q_SLOTS:
         QAction* english = button->menu()->actions().at(0);
         QAction* latin = button->menu()->actions().at(1);
         latin->trigger();
-        QCOMPARE(RecognitionWorker::languages(world.fixture.settings),
+        QCOMPARE(RecognitionLanguagesButton::stored_languages(world.fixture.settings),
                  (QStringList{QStringLiteral("eng"), QStringLiteral("lat")}));
         QCOMPARE(button->text(), QStringLiteral("Languages: English + Latin \u25be"));
         english->trigger();
         latin->trigger();  // the last one stays
         QCOMPARE(button->languages(), QStringList{QStringLiteral("lat")});
-        QCOMPARE(RecognitionWorker::languages(world.fixture.settings), QStringList{QStringLiteral("lat")});
+        QCOMPARE(RecognitionLanguagesButton::stored_languages(world.fixture.settings),
+                 QStringList{QStringLiteral("lat")});
         // A stored value that is not a list of offered codes reads as English.
-        world.fixture.settings.set(RecognitionWorker::LANGUAGES_KEY, ordered_json::array({"eng", "xx"}));
-        QCOMPARE(RecognitionWorker::languages(world.fixture.settings), QStringList{QStringLiteral("eng")});
+        world.fixture.settings.set(RecognitionLanguagesButton::LANGUAGES_KEY, ordered_json::array({"eng", "xx"}));
+        QCOMPARE(RecognitionLanguagesButton::stored_languages(world.fixture.settings),
+                 QStringList{QStringLiteral("eng")});
     }
 
     void the_import_center_recognises_flagged_files_after_a_run() {
         PageFixture fixture;
-        ImportCenterPage page(fixture.services().import_jobs(), fixture.services().library(), nullptr);
+        ImportCenterPage page(fixture.services().import_jobs(), fixture.services().library(), nullptr, fixture.tasks());
         page.enable_text_recognition(fixture.services().text_recognition(), fixture.settings);
         page.show();
         const QString scan = fixture.library.path("scan.pdf");

@@ -1,6 +1,8 @@
 #include "services/library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "support/unnamable_file.h"
+#include "support/url_drop.h"
 #include "ui/components/desktop_opener.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/search_field.h"
@@ -22,25 +24,26 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include <cstdio>
 #include <memory>
 
 using namespace quorel;
 using quorel::testing::badge_texts;
 using quorel::testing::child;
 using quorel::testing::drop;
+using quorel::testing::drop_urls;
 using quorel::testing::last_payload;
 using quorel::testing::PageFixture;
 using quorel::testing::toasts;
+using quorel::testing::UnnamableFile;
 
 namespace {
 
 // A library of three documents (one missing, one OCR-suspect, one linked to a reading with a recording) and two
 // linked editions (one with a recording), each with a known import time so that the order is fixed.
 struct LibraryWorld {
-    LibraryWorld() : page(fixture.services().library(), fixture.services().curriculum()) {
-        tester = std::make_unique<QAbstractItemModelTester>(page.model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+    LibraryWorld() : page(fixture.services().library(), fixture.services().curriculum(), fixture.tasks()) {
+        tester =
+            std::make_unique<QAbstractItemModelTester>(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         confessions = add_document("Confessions.txt", "Late have I loved thee.", "Augustine", "patristics",
                                    "2024-01-01 10:00:00");
         city = add_document("City of God.txt", "Two cities.", "Augustine", "", "2024-01-02 10:00:00");
@@ -85,10 +88,14 @@ struct LibraryWorld {
                              {reading, title, url});
     }
 
+    LibraryTableModel* model() const {
+        return qobject_cast<LibraryTableModel*>(child<QTableView>(&page, QStringLiteral("LibraryTable"))->model());
+    }
+    QString status() const { return child<QLabel>(&page, QStringLiteral("Faint"))->text(); }
     QStringList titles() const {
         QStringList shown;
-        for (int row = 0; row < page.model()->rowCount(); ++row) {
-            shown.append(page.model()->entry(row)->cells[LibraryTableModel::TITLE]);
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            shown.append(model()->entry(row)->cells[LibraryTableModel::TITLE]);
         }
         return shown;
     }
@@ -198,8 +205,8 @@ private Q_SLOTS:
         LibraryWorld world;
         world.page.refresh();
         const auto cells = [&](const QString& title) {
-            return QStringList(world.page.model()->entry(world.row_of(title))->cells.begin(),
-                               world.page.model()->entry(world.row_of(title))->cells.end())
+            return QStringList(world.model()->entry(world.row_of(title))->cells.begin(),
+                               world.model()->entry(world.row_of(title))->cells.end())
                 .mid(LibraryTableModel::TYPE, 3);
         };
         QCOMPARE(cells("Confessions"), (QStringList{"Text + audio", "", "Unread"}));
@@ -209,7 +216,7 @@ private Q_SLOTS:
                  (QStringList{"Linked book + audio", "Course reading list", "Free online text"}));
         QCOMPARE(cells("Catechetical Lectures"),
                  (QStringList{"Linked book", "Course reading list", "Free online text"}));
-        QCOMPARE(world.page.status_line()->text(),
+        QCOMPARE(world.status(),
                  QString::fromUtf8("3 local document(s) · 2 lawful linked edition(s) · 2 with public-domain audio. "
                                    "Double-click a row to open it."));
     }
@@ -237,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes[0][1].toString(), QStringLiteral("danger"));
         QVERIFY(world.page.findChild<EmptyState*>()->isVisibleTo(&world.page));
-        QCOMPARE(world.page.model()->rowCount(), 0);
+        QCOMPARE(world.model()->rowCount(), 0);
     }
 
     void document_detail_and_context() {
@@ -564,13 +571,8 @@ private Q_SLOTS:
         LibraryWorld world;
         auto& library = world.fixture.library;
         library.write_file("odd/plain.txt", "Plain.");
-        const QByteArray folder = QFile::encodeName(library.path("odd"));
-        {
-            std::FILE* file = std::fopen((folder + "/caf\xe9.txt").constData(), "w");
-            QVERIFY(file != nullptr);
-            std::fputs("Latin-1 name.", file);
-            std::fclose(file);
-        }
+        const UnnamableFile odd(library.path("odd"), "caf\xe9.txt");
+        QVERIFY(odd.created());
         QSignalSpy notes(&world.page, &Page::notify);
         Prompts::answer(library.path("odd"));
         world.page.choose_folder();
@@ -579,6 +581,63 @@ private Q_SLOTS:
         QVERIFY2(!shown.filter(QStringLiteral("not valid UTF-8")).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
         QVERIFY2(!shown.filter(QStringLiteral("Imported 1 document(s)")).isEmpty(),
                  qPrintable(shown.join(QLatin1Char('|'))));
+    }
+
+    // Each dropped folder is walked the same way, and the unreadable names of all of them are said.
+    void dropping_two_folders_reports_the_unreadable_names_of_both() {
+        LibraryWorld world;
+        auto& library = world.fixture.library;
+        library.write_file("drop/one/plain.txt", "Plain one.");
+        library.write_file("drop/two/plain.md", "Plain two.");
+        const UnnamableFile first(library.path("drop/one"), "caf\xe9.txt");
+        const UnnamableFile second(library.path("drop/two"), "na\xefve.md");
+        QVERIFY(first.created() && second.created());
+        QSignalSpy notes(&world.page, &Page::notify);
+        drop(&world.page, {library.path("drop/one"), library.path("drop/two")});
+        QTRY_VERIFY(!world.page.import_running());
+        QCOMPARE(toasts(notes),
+                 (QStringList{QStringLiteral("2 file(s) were left out because their names are not valid UTF-8; rename "
+                                             "them to import them: %1, %2 [warning]")
+                                  .arg(library.path(QString::fromUtf8("drop/one/caf\uFFFD.txt")),
+                                       library.path(QString::fromUtf8("drop/two/na\uFFFDve.md"))),
+                              QStringLiteral("Imported 2 document(s). [success]")}));
+    }
+
+    // A link dragged from a browser is never taken for a file: it is named in a warning, and a file dropped with
+    // it is imported.
+    void a_dropped_web_link_is_left_out_data() {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("with_file");
+        QTest::addColumn<QStringList>("expected");
+        const QString left_out =
+            QStringLiteral("Only files on this computer can be imported; download the file first. Left out: ");
+        QTest::newRow("a web link alone") << QStringList{"https://example.org/confessions.txt"} << false
+                                          << QStringList{left_out + "https://example.org/confessions.txt [warning]"};
+        QTest::newRow("web links with a file")
+            << QStringList{"http://example.org/a.txt", "https://example.org/b.pdf"} << true
+            << QStringList{left_out + "http://example.org/a.txt, https://example.org/b.pdf [warning]",
+                           "Imported 1 document(s). [success]"};
+    }
+    void a_dropped_web_link_is_left_out() {
+        QFETCH(QStringList, links);
+        QFETCH(bool, with_file);
+        QFETCH(QStringList, expected);
+        LibraryWorld world;
+        world.page.refresh();
+        QList<QUrl> urls;
+        for (const QString& link : links) {
+            urls.append(QUrl(link));
+        }
+        if (with_file) {
+            urls.insert(1, QUrl::fromLocalFile(world.fixture.library.write_file("drop/sermon.txt", "A sermon.")));
+        }
+        QSignalSpy notes(&world.page, &Page::notify);
+        drop_urls(&world.page, urls);
+        QTRY_VERIFY(!world.page.import_running());
+        QCOMPARE(toasts(notes), expected);
+        QVERIFY(Prompts::records().isEmpty());
+        QCOMPARE(world.fixture.services().library().list_documents().size(), with_file ? 4 : 3);
+        QCOMPARE(world.row_of(QStringLiteral("sermon")) >= 0, with_file);
     }
 
     void cancelling_finishes_the_file_in_progress_and_reports_the_rest() {
@@ -593,8 +652,7 @@ private Q_SLOTS:
         QSignalSpy notes(&world.page, &Page::notify);
         world.page.import_paths(paths);
         world.click(QStringLiteral("LibraryCancelImport"));
-        QCOMPARE(world.page.status_line()->text(),
-                 QStringLiteral("Cancellation requested; the current file will finish safely."));
+        QCOMPARE(world.status(), QStringLiteral("Cancellation requested; the current file will finish safely."));
         QTRY_VERIFY(!world.page.import_running());
         const qsizetype imported = world.fixture.services().library().list_documents().size() - 3;
         QVERIFY(imported < files);
@@ -612,7 +670,8 @@ private Q_SLOTS:
 
     void a_second_import_waits_for_the_first_and_the_page_can_go_mid_run() {
         PageFixture fixture;
-        auto page = std::make_unique<LibraryPage>(fixture.services().library(), fixture.services().curriculum());
+        auto page = std::make_unique<LibraryPage>(fixture.services().library(), fixture.services().curriculum(),
+                                                  fixture.tasks());
         QStringList paths;
         for (int i = 1; i <= 20; ++i) {
             paths.append(fixture.library.write_file(QStringLiteral("many/file%1.txt").arg(i),

@@ -8,13 +8,12 @@
 #include "services/text_recognition_service.h"
 #include "ui/components/card.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/file_drop.h"
 #include "ui/components/kit.h"
+#include "ui/components/recognition_languages_button.h"
 #include "ui/components/table_filler.h"
-#include "ui/pages/library/recognition_languages_button.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/prompts.h"
-#include "ui/workers/import_worker.h"
-#include "ui/workers/recognition_worker.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -30,6 +29,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace quorel {
 
 namespace {
@@ -43,17 +44,11 @@ QString pack_label(const PackRecord& pack) {
 }  // namespace
 
 ImportCenterPage::ImportCenterPage(ImportJobService& jobs, LibraryService& library, ContentPackService* packs,
-                                   QWidget* parent)
-    : Page(parent), jobs_(jobs), library_(library), packs_(packs) {
+                                   TaskRunner& tasks, QWidget* parent)
+    : Page(parent), jobs_(jobs), library_(library), packs_(packs), import_run_(tasks), recognition_run_(tasks) {
     setAcceptDrops(true);
     build();
     refresh();
-}
-
-ImportCenterPage::~ImportCenterPage() {
-    // Results not yet recorded stay "Importing"; the file in progress ends whole before the page goes.
-    Worker::discard(worker_.data(), this);
-    Worker::discard(recognizer_.data(), this);
 }
 
 void ImportCenterPage::build() {
@@ -227,13 +222,16 @@ void ImportCenterPage::add_folder() {
     guard([this] {
         const QString folder = Prompts::directory(this, QStringLiteral("Queue a document folder"));
         if (!folder.isEmpty()) {
-            QStringList unnamable;
-            queue_paths(library_.supported_files(folder, &unnamable));
-            if (!unnamable.isEmpty()) {
-                Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
-            }
+            queue_found(library_.supported_files(folder));
         }
     });
+}
+
+void ImportCenterPage::queue_found(const FoundFiles& found) {
+    if (!found.unnamable.isEmpty()) {
+        Q_EMIT notify(unnamable_files_message(found.unnamable), QStringLiteral("warning"));
+    }
+    queue_paths(found.files);
 }
 
 void ImportCenterPage::queue_paths(const QStringList& paths) {
@@ -304,7 +302,7 @@ void ImportCenterPage::start() {
         return;
     }
     guard([this] {
-        QList<ImportJob> queued;
+        QList<ImportFile> queued;
         for (const Row& job : jobs_.list()) {
             if (job.text(QStringLiteral("status")) == QUEUED) {
                 queued.append({job.integer(QStringLiteral("id")), job.text(QStringLiteral("source_path"))});
@@ -314,8 +312,8 @@ void ImportCenterPage::start() {
             Q_EMIT notify(QStringLiteral("Nothing is queued for import."), QStringLiteral("warning"));
             return;
         }
-        for (const ImportJob& job : queued) {
-            jobs_.set_status(job.job_id, IMPORTING, {});
+        for (const ImportFile& job : queued) {
+            jobs_.set_status(job.id, IMPORTING, {});
         }
         refresh();
         progress_->setRange(0, static_cast<int>(queued.size()));
@@ -326,42 +324,41 @@ void ImportCenterPage::start() {
         recognise_after_ = recognition_ != nullptr && recognise_->isChecked();
         run_after_id_ = recognise_after_ ? library_.newest_document_id() : 0;
         // The options are read now, not when the files were queued.
-        auto* worker =
-            new ImportWorker(library_, queued, {managed_->isChecked(), tags_->text(), collection_->text()}, this);
-        worker_ = worker;
-        connect(worker, &ImportWorker::progress, this, &ImportCenterPage::on_progress);
-        connect(worker, &ImportWorker::file_finished, this, &ImportCenterPage::on_file_finished);
-        connect(worker, &ImportWorker::finished_all, this, &ImportCenterPage::on_finished_all);
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        worker->start();
+        import_run_.start_import(
+            this, library_, std::move(queued), {managed_->isChecked(), tags_->text(), collection_->text()},
+            {[this](const BatchStep& step) { on_progress(step); },
+             [this](const BatchOutcome& outcome) { on_file_finished(outcome); }},
+            [this](const BatchTotals& totals) { on_finished_all(totals); },
+            [this](const QString& sentence) { on_run_failed(sentence); });
     });
 }
 
 void ImportCenterPage::cancel() {
-    if (recognizer_) {
-        recognizer_->cancel();
+    if (recognition_run_.cancel()) {
         status_->setText(QStringLiteral("Cancelling text recognition; the document in progress stays as it was."));
         return;
     }
-    if (!worker_) {
+    if (!import_run_.cancel()) {
         Q_EMIT notify(QStringLiteral("No import is running."), QStringLiteral("info"));
         return;
     }
-    worker_->cancel();
     status_->setText(QStringLiteral("Cancellation requested; the current file will finish safely."));
 }
 
-void ImportCenterPage::on_progress(int index, int total, const QString& name) {
-    progress_->setValue(index - 1);
-    progress_->setFormat(QStringLiteral("Importing %1 of %2 \u00b7 %3").arg(index).arg(total).arg(name));
-    if (!worker_ || !worker_->is_cancelled()) {
-        status_->setText(QStringLiteral("Importing %1 of %2: %3").arg(index).arg(total).arg(name));
+void ImportCenterPage::on_progress(const BatchStep& step) {
+    progress_->setValue(step.index - 1);
+    progress_->setFormat(document_batch::import_progress(step));
+    if (!import_run_.cancelled()) {
+        status_->setText(QStringLiteral("Importing %1 of %2: %3").arg(step.index).arg(step.total).arg(step.name));
     }
 }
 
-void ImportCenterPage::on_file_finished(qint64 job_id, bool succeeded, const QString& message) {
+void ImportCenterPage::on_file_finished(const BatchOutcome& outcome) {
+    const qint64 job_id = outcome.id;
+    const bool succeeded = outcome.succeeded;
+    const QString& message = outcome.message;
     // A file the cancel reached before it started was not tried: it stays queued for the next run.
-    const bool not_tried = !succeeded && message == ImportWorker::CANCELLED_MESSAGE;
+    const bool not_tried = !succeeded && message == document_batch::IMPORT_CANCELLED;
     if (not_tried) {
         ++left_queued_;
     }
@@ -381,13 +378,13 @@ void ImportCenterPage::on_file_finished(qint64 job_id, bool succeeded, const QSt
     progress_->setValue(std::min(progress_->maximum(), progress_->value() + 1));
 }
 
-void ImportCenterPage::on_finished_all(int succeeded, int failed) {
-    worker_ = nullptr;  // it deletes itself once its thread has ended
+void ImportCenterPage::on_finished_all(const BatchTotals& totals) {
     progress_->hide();
     start_button_->setEnabled(true);
+    const int succeeded = totals.succeeded;
     const int queued = left_queued_;
     left_queued_ = 0;
-    failed -= queued;
+    const int failed = totals.failed - queued;
     if (queued > 0) {
         status_->setText(QStringLiteral("Import cancelled \u00b7 %1 imported \u00b7 %2 failed \u00b7 %3 left queued.")
                              .arg(succeeded)
@@ -414,6 +411,17 @@ void ImportCenterPage::on_finished_all(int succeeded, int failed) {
     }
 }
 
+void ImportCenterPage::on_run_failed(const QString& sentence) {
+    progress_->hide();
+    start_button_->setEnabled(true);
+    left_queued_ = 0;
+    recognise_after_ = false;
+    status_->setText(sentence);
+    Q_EMIT notify(sentence, QStringLiteral("danger"));
+    Q_EMIT library_changed();
+    refresh();
+}
+
 // --- text recognition after a run ---
 
 void ImportCenterPage::enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings) {
@@ -429,7 +437,7 @@ void ImportCenterPage::enable_text_recognition(TextRecognitionService& recogniti
 
 bool ImportCenterPage::recognise_flagged() {
     recognise_after_ = false;
-    QList<RecognitionJob> flagged;
+    QList<DocumentToRecognise> flagged;
     for (const Row& document : library_.document_summaries()) {
         if (document.integer(QStringLiteral("id")) > run_after_id_ && document.truth(QStringLiteral("ocr_suspected")) &&
             document.text(QStringLiteral("document_type")) == QStringLiteral("PDF")) {
@@ -440,51 +448,46 @@ bool ImportCenterPage::recognise_flagged() {
         return false;
     }
     RecognitionOptions options;
-    options.languages = RecognitionWorker::languages(*settings_);
+    options.languages = RecognitionLanguagesButton::stored_languages(*settings_);
     TextRecognitionService::check_languages(options.languages);
-    auto* worker = new RecognitionWorker(*recognition_, flagged, options, this);
-    recognizer_ = worker;
-    connect(worker, &RecognitionWorker::progress, this,
-            [this](int index, int total, int page, int pages, const QString& title) {
-                progress_->setRange(0, std::max(pages, 0));
-                progress_->setValue(page);
-                progress_->setFormat(
-                    pages > 0 ? QStringLiteral("Recognising %1 of %2 \u00b7 page %3 of %4 \u00b7 %5")
-                                    .arg(index)
-                                    .arg(total)
-                                    .arg(page)
-                                    .arg(pages)
-                                    .arg(title)
-                              : QStringLiteral("Recognising %1 of %2 \u00b7 %3").arg(index).arg(total).arg(title));
-            });
-    connect(worker, &RecognitionWorker::document_finished, this,
-            [this](qint64, bool succeeded, const QString& message) {
-                if (!succeeded) {
-                    Q_EMIT notify(message, QStringLiteral("warning"));
-                }
-            });
-    connect(worker, &RecognitionWorker::finished_all, this, &ImportCenterPage::on_recognition_finished);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    const qsizetype count = flagged.size();
     progress_->setRange(0, 0);
-    progress_->setFormat(QStringLiteral("Recognising the text of %1 flagged PDF(s)\u2026").arg(flagged.size()));
+    progress_->setFormat(QStringLiteral("Recognising the text of %1 flagged PDF(s)\u2026").arg(count));
     progress_->show();
     start_button_->setEnabled(false);
-    status_->setText(
-        QStringLiteral("Recognising the text of %1 flagged PDF(s) in the background.").arg(flagged.size()));
-    worker->start();
+    status_->setText(QStringLiteral("Recognising the text of %1 flagged PDF(s) in the background.").arg(count));
+    recognition_run_.start_recognition(
+        this, *recognition_, std::move(flagged), std::move(options),
+        {[this](const BatchStep& step) { on_recognition_progress(step); },
+         [this](const BatchOutcome& outcome) {
+             if (!outcome.succeeded) {
+                 Q_EMIT notify(outcome.message, QStringLiteral("warning"));
+             }
+         }},
+        [this](const BatchTotals& totals) { on_recognition_finished(totals); },
+        [this](const QString& sentence) {
+            Q_EMIT notify(sentence, QStringLiteral("danger"));
+            on_recognition_finished({});
+        });
     return true;
 }
 
-void ImportCenterPage::on_recognition_finished(int succeeded, int failed, bool cancelled) {
-    recognizer_ = nullptr;  // it deletes itself once its thread has ended
+void ImportCenterPage::on_recognition_progress(const BatchStep& step) {
+    progress_->setRange(0, std::max(step.pages, 0));
+    progress_->setValue(step.page);
+    progress_->setFormat(document_batch::recognition_progress(step));
+}
+
+void ImportCenterPage::on_recognition_finished(const BatchTotals& totals) {
     progress_->hide();
     start_button_->setEnabled(true);
-    QString message = QStringLiteral("Recognised the text of %1 document(s).").arg(succeeded);
-    if (failed > 0) {
-        message += cancelled ? QStringLiteral(" %1 cancelled.").arg(failed) : QStringLiteral(" %1 failed.").arg(failed);
+    QString message = QStringLiteral("Recognised the text of %1 document(s).").arg(totals.succeeded);
+    if (totals.failed > 0) {
+        message += totals.cancelled ? QStringLiteral(" %1 cancelled.").arg(totals.failed)
+                                    : QStringLiteral(" %1 failed.").arg(totals.failed);
     }
     status_->setText(message);
-    Q_EMIT notify(message, failed > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
+    Q_EMIT notify(message, totals.failed > 0 ? QStringLiteral("warning") : QStringLiteral("success"));
     Q_EMIT library_changed();
 }
 
@@ -502,9 +505,10 @@ void ImportCenterPage::install_pack() {
         PackResult result;
         try {
             result = packs_->install(path);
-        } catch (const ContentPackError& error) {
-            Q_EMIT notify(error.message(), QStringLiteral("danger"));
-            Prompts::warning(this, QStringLiteral("Content pack not installed"), error.message());
+        } catch (...) {
+            const QString sentence = failure_sentence(std::current_exception());
+            Q_EMIT notify(sentence, QStringLiteral("danger"));
+            Prompts::warning(this, QStringLiteral("Content pack not installed"), sentence);
             return;
         }
         Q_EMIT notify(QStringLiteral("Installed %1 \u00b7 %2 new, %3 updated, %4 recording(s).")
@@ -558,22 +562,12 @@ void ImportCenterPage::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ImportCenterPage::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    QStringList unnamable;
-    guard([this, event, &paths, &unnamable] {
-        QStringList dropped;
-        for (const QUrl& url : event->mimeData()->urls()) {
-            if (url.isLocalFile()) {
-                dropped.append(url.toLocalFile());
-            }
-        }
-        paths = library_.expand_paths(dropped, &unnamable);
-    });
-    if (!unnamable.isEmpty()) {
-        Q_EMIT notify(unnamable_files_message(unnamable), QStringLiteral("warning"));
-    }
+    const DroppedUrls dropped = dropped_urls(*event->mimeData());
     event->acceptProposedAction();
-    queue_paths(paths);
+    if (!dropped.links.isEmpty()) {
+        Q_EMIT notify(dropped_links_message(dropped.links), QStringLiteral("warning"));
+    }
+    guard([this, &dropped] { queue_found(library_.expand_paths(dropped.paths)); });
 }
 
 }  // namespace quorel

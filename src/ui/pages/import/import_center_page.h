@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/components/document_batch.h"
 #include "ui/pages/page.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,15 +21,15 @@ namespace quorel {
 class ContentPackService;
 class EmptyState;
 class ImportJobService;
-class ImportWorker;
 class LibraryService;
 class RecognitionLanguagesButton;
-class RecognitionWorker;
 class SettingsStore;
+class TaskRunner;
 class TextRecognitionService;
+struct FoundFiles;
 
-// The background route into the library: a persistent queue of files (import_jobs), runs on an import worker
-// with batch options, cancel and retry, and the installation and removal of content packs.
+// The background route into the library: a persistent queue of files (import_jobs), runs on the runner with
+// batch options, cancel and retry, and the installation and removal of content packs.
 class ImportCenterPage : public Page {
     Q_OBJECT
 
@@ -41,11 +41,10 @@ public:
     static inline const QString FAILED = QStringLiteral("Failed");
     static inline const QString CANCELLED = QStringLiteral("Cancelled");
 
-    // `packs` may be null: the pack controls then do nothing.
-    ImportCenterPage(ImportJobService& jobs, LibraryService& library, ContentPackService* packs,
+    // `packs` may be null: the pack controls then do nothing. A run still going when the page goes is cancelled;
+    // the file in progress ends whole, and the results not yet recorded stay "Importing".
+    ImportCenterPage(ImportJobService& jobs, LibraryService& library, ContentPackService* packs, TaskRunner& tasks,
                      QWidget* parent = nullptr);
-    // Cancels a running import and waits for the file in progress to end.
-    ~ImportCenterPage() override;
 
     void refresh() override;
     bool new_action() override;
@@ -62,10 +61,7 @@ public:
     // Offers the batch option of recognising the text of flagged PDFs after the run; hidden without it.
     void enable_text_recognition(TextRecognitionService& recognition, SettingsStore& settings);
     // An import or the text recognition after it.
-    bool running() const { return !worker_.isNull() || !recognizer_.isNull(); }
-
-    QLabel* status_line() const { return status_; }
-    QLabel* pack_line() const { return pack_line_; }
+    bool running() const { return import_run_.running() || recognition_run_.running(); }
 
 Q_SIGNALS:
     void library_changed();
@@ -78,12 +74,16 @@ private:
     void build();
     void fill();
     void update_pack_line();
-    void on_progress(int index, int total, const QString& name);
-    void on_file_finished(qint64 job_id, bool succeeded, const QString& message);
-    void on_finished_all(int succeeded, int failed);
+    // Queues what a folder walk found, after naming the files it could not.
+    void queue_found(const FoundFiles& found);
+    void on_progress(const BatchStep& step);
+    void on_file_finished(const BatchOutcome& outcome);
+    void on_finished_all(const BatchTotals& totals);
+    void on_run_failed(const QString& sentence);
     // Recognises the PDFs of this run that were flagged as scans; false when there are none.
     bool recognise_flagged();
-    void on_recognition_finished(int succeeded, int failed, bool cancelled);
+    void on_recognition_progress(const BatchStep& step);
+    void on_recognition_finished(const BatchTotals& totals);
 
     ImportJobService& jobs_;
     LibraryService& library_;
@@ -99,7 +99,7 @@ private:
     QLabel* status_ = nullptr;
     QLabel* pack_line_ = nullptr;
 
-    QPointer<ImportWorker> worker_;
+    BatchRun import_run_;
     // Files of the current run that the cancel reached before they started.
     int left_queued_ = 0;
 
@@ -110,7 +110,7 @@ private:
     RecognitionLanguagesButton* languages_ = nullptr;
     bool recognise_after_ = false;  // the option as it was when the run started
     qint64 run_after_id_ = 0;       // documents above this id were imported by the run
-    QPointer<RecognitionWorker> recognizer_;
+    BatchRun recognition_run_;
 };
 
 }  // namespace quorel

@@ -1,7 +1,7 @@
-#include "ui/pages/library/recognition_languages_button.h"
+#include "ui/components/recognition_languages_button.h"
 
+#include "config/settings_store.h"
 #include "services/text_recognition_service.h"
-#include "ui/workers/recognition_worker.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,6 +9,44 @@
 #include <exception>
 
 namespace quorel {
+
+namespace {
+
+bool offered(const QString& code) {
+    for (const RecognitionLanguage& language : TextRecognitionService::languages()) {
+        if (language.code == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QStringList RecognitionLanguagesButton::stored_languages(const SettingsStore& settings) {
+    const ordered_json value = settings.get(LANGUAGES_KEY);
+    QStringList codes;
+    if (value.is_array()) {
+        for (const ordered_json& item : value) {
+            const QString code = item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString();
+            if (!offered(code)) {
+                return {QStringLiteral("eng")};
+            }
+            if (!codes.contains(code)) {
+                codes.append(code);
+            }
+        }
+    }
+    return codes.isEmpty() ? QStringList{QStringLiteral("eng")} : codes;
+}
+
+void RecognitionLanguagesButton::store_languages(SettingsStore& settings, const QStringList& codes) {
+    ordered_json list = ordered_json::array();
+    for (const QString& code : codes) {
+        list.push_back(code.toStdString());
+    }
+    settings.set(LANGUAGES_KEY, list);
+}
 
 RecognitionLanguagesButton::RecognitionLanguagesButton(SettingsStore& settings, QWidget* parent)
     : QPushButton(parent), settings_(settings) {
@@ -37,7 +75,7 @@ QStringList RecognitionLanguagesButton::languages() const {
 }
 
 void RecognitionLanguagesButton::sync() {
-    const QStringList codes = RecognitionWorker::languages(settings_);
+    const QStringList codes = stored_languages(settings_);
     QStringList names;
     for (QAction* action : menu()->actions()) {
         const QSignalBlocker quiet(action);
@@ -53,8 +91,8 @@ void RecognitionLanguagesButton::store() {
     const QStringList codes = languages();
     if (!codes.isEmpty()) {
         try {
-            RecognitionWorker::set_languages(settings_, codes);
-        } catch (const std::exception&) {
+            store_languages(settings_, codes);
+        } catch (...) {
             // An unwritable settings file keeps the choice for this session; the next change tries again.
         }
     }
