@@ -84,7 +84,8 @@ void BM_ReaderFirstScreen(benchmark::State& state) {
         clock.start();
         auto viewer = shown_viewer(l);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        state.counters["first_blocks"] = viewer->reader->document()->blockCount();
+        state.counters["first_blocks"] =
+            viewer->findChild<QTextBrowser*>(QStringLiteral("Reader"))->document()->blockCount();
         state.PauseTiming();
         viewer.reset();
         QCoreApplication::processEvents();
@@ -109,10 +110,12 @@ void BM_ReaderFullRender(benchmark::State& state) {
             longest_slice = std::max(longest_slice, slice.elapsed());
         }
         filled_ms = static_cast<double>(clock.elapsed());
-        const QSizeF size = viewer->reader->document()->documentLayout()->documentSize();
+        const QSizeF size =
+            viewer->findChild<QTextBrowser*>(QStringLiteral("Reader"))->document()->documentLayout()->documentSize();
         viewer->repaint();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        state.counters["characters"] = viewer->reader->document()->characterCount();
+        state.counters["characters"] =
+            viewer->findChild<QTextBrowser*>(QStringLiteral("Reader"))->document()->characterCount();
         state.counters["height_px"] = size.height();
         state.PauseTiming();
         viewer.reset();
@@ -132,7 +135,7 @@ void BM_ReaderFindNearEnd(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        viewer->find_field->setText(QStringLiteral("zapsmall"));
+        viewer->findChild<quorel::SearchField*>()->setText(QStringLiteral("zapsmall"));
         viewer->find_previous();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         state.PauseTiming();

@@ -76,7 +76,7 @@ void BM_QueryToPaintedResults(benchmark::State& state, const char* query) {
     }
     service_ms[query] = median(alone);
     page_ms[query] = median(painted);
-    state.counters["rows"] = page.results->count();
+    state.counters["rows"] = page.findChild<QListWidget*>(QStringLiteral("FlatList"))->count();
     state.counters["service_ms"] = service_ms[query];
     state.counters["ratio"] = page_ms[query] / service_ms[query];
 }

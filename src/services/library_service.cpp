@@ -344,14 +344,6 @@ Rows LibraryService::document_chunks(qint64 document_id) const {
                       {document_id});
 }
 
-std::optional<qint64> LibraryService::chunk_document(qint64 chunk_id) const {
-    const auto row = db_->one(QStringLiteral("SELECT document_id FROM document_chunks WHERE id = ?"), {chunk_id});
-    if (!row) {
-        return std::nullopt;
-    }
-    return row->integer(QStringLiteral("document_id"));
-}
-
 std::optional<qint64> LibraryService::find_by_title(const QString& title) const {
     const auto row = db_->one(QStringLiteral("SELECT id FROM documents WHERE title = ? ORDER BY id LIMIT 1"), {title});
     if (!row) {

@@ -103,8 +103,6 @@ public:
     // char_start and char_end (offsets in the page's text). Empty for an unknown id.
     Rows document_chunks(qint64 document_id) const;
     qint64 document_count() const;
-    // The document a chunk belongs to, or none when the chunk is gone.
-    std::optional<qint64> chunk_document(qint64 chunk_id) const;
     // The first document (lowest id) whose title is exactly `title`.
     std::optional<qint64> find_by_title(const QString& title) const;
 

@@ -47,15 +47,19 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
         return {};
     }
     const bool filtered = entity_type && !entity_type->isEmpty();
-    // The best rows are chosen first with bare BM25 scores; snippets are then made for those rows only.
+    // The best rows are chosen first with bare BM25 scores; snippets are then made for those rows only. The index
+    // holds a document's text chunk by chunk: a document hit names the document and the chunk's page instead.
     const QString sql =
         QStringLiteral(
-            "SELECT s.entity_type, s.entity_id, s.title, s.author, "
-            "snippet(s.search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, s.location, "
-            "t.score AS rank FROM (SELECT rowid AS hit, bm25(search_index, 4.0, 2.0, 1.0, 0.5) AS score "
-            "FROM search_index WHERE search_index MATCH ?1%1 ORDER BY score, rowid LIMIT ?2 OFFSET ?3) "
-            "AS t JOIN search_index AS s ON s.rowid = t.hit WHERE s.search_index MATCH ?1 "
-            "ORDER BY t.score, t.hit")
+            "SELECT s.entity_type, "
+            "CASE WHEN s.entity_type = 'document' THEN c.document_id ELSE s.entity_id END AS entity_id, "
+            "s.title, s.author, snippet(s.search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, "
+            "CASE WHEN s.entity_type = 'document' THEN CAST(c.page_number AS TEXT) ELSE s.location END "
+            "AS location, t.score AS rank FROM (SELECT rowid AS hit, bm25(search_index, 4.0, 2.0, 1.0, 0.5) "
+            "AS score FROM search_index WHERE search_index MATCH ?1%1 ORDER BY score, rowid LIMIT ?2 OFFSET ?3) "
+            "AS t JOIN search_index AS s ON s.rowid = t.hit "
+            "LEFT JOIN document_chunks AS c ON s.entity_type = 'document' AND c.id = s.entity_id "
+            "WHERE s.search_index MATCH ?1 ORDER BY t.score, t.hit")
             .arg(filtered ? QStringLiteral(" AND entity_type = ?4") : QString());
     QVariantList parameters{expression, limit, offset};
     if (filtered) {
@@ -76,6 +80,10 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
     QList<SearchResult> results;
     results.reserve(rows.size());
     for (const Row& row : rows) {
+        // A document entry whose chunk is gone points at nothing to open.
+        if (row.is_null(QStringLiteral("entity_id"))) {
+            continue;
+        }
         SearchResult hit;
         hit.entity_type = row.text(QStringLiteral("entity_type"));
         hit.entity_id = row.integer(QStringLiteral("entity_id"));

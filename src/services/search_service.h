@@ -9,7 +9,8 @@
 
 namespace quorel {
 
-// One search hit.
+// One search hit. A document hit carries the document's id, and its page (from 1) as location when the text
+// found has one.
 struct SearchResult {
     QString entity_type;
     qint64 entity_id = 0;
@@ -33,7 +34,8 @@ class SearchService {
 public:
     explicit SearchService(Database& db) : db_(&db) {}
 
-    // Hits best first. An empty or blank `entity_type` searches every type. A query FTS5 cannot parse fails with
+    // Hits best first (a document once for each of its chunks that matches). An empty or blank `entity_type`
+    // searches every type. A query FTS5 cannot parse fails with
     // InvalidInput carrying SQLite's message (nothing recorded); the query as passed goes into search_history
     // only after a successful search.
     QList<SearchResult> search(const QString& query, const std::optional<QString>& entity_type = std::nullopt,

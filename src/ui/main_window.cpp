@@ -311,11 +311,12 @@ void MainWindow::previous_tab() {
 // ---------------------------------------------------------------------------------------------------------
 // Commands
 
-// The hit's location is not used yet: a document opens at its start, a record on its page.
-void MainWindow::open_search_result(const QString& entity_type, qint64 entity_id, const QString& /*location*/) {
+// A document hit opens the document's reader at the hit's page (its start when the text has no pages); a hit
+// for a document removed since the search opens nothing. A record opens its page.
+void MainWindow::open_search_result(const QString& entity_type, qint64 entity_id, const QString& location) {
     if (entity_type == QLatin1String("document")) {
-        if (const auto document_id = services.library().chunk_document(entity_id)) {
-            open_document(*document_id);
+        if (services.library().document(entity_id)) {
+            open_document(entity_id, location.toInt());
         }
         return;
     }

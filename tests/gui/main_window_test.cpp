@@ -11,6 +11,7 @@
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
 #include "ui/pages/page.h"
+#include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/reader_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "ui/shell/context_panel.h"
@@ -338,13 +339,11 @@ private Q_SLOTS:
     void search_hits_are_routed() {
         Fixture fixture;
         const qint64 id = fixture.import_text(QStringLiteral("city.txt"), "The city of God.", QStringLiteral("City"));
-        const qint64 chunk = fixture.library.db()
-                                 .one(QStringLiteral("SELECT id FROM document_chunks WHERE document_id = ?"), {id})
-                                 ->integer(QStringLiteral("id"));
         MainWindow& window = fixture.open();
-        window.open_search_result(QStringLiteral("document"), chunk + 1000);
+        // A hit for a document removed since the search opens nothing.
+        window.open_search_result(QStringLiteral("document"), id + 1000);
         QCOMPARE(window.tabs->count(), 1);
-        window.open_search_result(QStringLiteral("document"), chunk, QStringLiteral("3"));
+        window.open_search_result(QStringLiteral("document"), id, QStringLiteral("3"));  // a page the text lacks
         QCOMPARE(current_title(window), QStringLiteral("City"));
         window.open_search_result(QStringLiteral("council"), 1);
         QCOMPARE(current_title(window), QStringLiteral("Councils"));
@@ -352,6 +351,43 @@ private Q_SLOTS:
         QCOMPARE(current_title(window), QStringLiteral("Courses"));
         window.open_search_result(QStringLiteral("unknown"), 1);
         QCOMPARE(current_title(window), QStringLiteral("Courses"));
+    }
+
+    void a_document_hit_opens_the_reader_at_its_page_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("page");  // at the top of the reader
+        QTest::newRow("a page far down") << "9" << 9;
+        QTest::newRow("the first page") << "1" << 1;
+        QTest::newRow("no page") << "" << 1;
+        QTest::newRow("a page the document lacks") << "40" << 1;
+    }
+
+    void a_document_hit_opens_the_reader_at_its_page() {
+        QFETCH(QString, location);
+        QFETCH(int, page);
+        Fixture fixture;
+        const qint64 id = fixture.library.db().execute(
+            QStringLiteral("INSERT INTO documents (title, document_type, source_path, file_hash, page_count) "
+                           "VALUES ('Homilies', 'PDF', '/nowhere/homilies.pdf', 'h', 12)"));
+        // Every page longer than the reader is tall, so a page at the top is the page the hit named.
+        QStringList paragraphs;
+        for (int i = 0; i < 30; ++i) {
+            paragraphs.append(QStringLiteral("Paragraph %1 of a homily on the Psalms.").arg(i));
+        }
+        for (int number = 1; number <= 12; ++number) {
+            fixture.library.db().execute(QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, "
+                                                        "page_number, chunk_text) VALUES (?, ?, ?, ?)"),
+                                         {id, number, number, paragraphs.join(QStringLiteral("\n\n"))});
+        }
+        MainWindow& window = fixture.show();
+        window.open_search_result(QStringLiteral("document"), id, location);
+        auto* viewer = qobject_cast<DocumentViewer*>(window.reader(id));
+        QVERIFY(viewer != nullptr);
+        QCOMPARE(window.tabs->currentWidget(), viewer);
+        QTRY_COMPARE(viewer->current_page(), page);
+        // And keeps it there while the window lays the text out.
+        QTest::qWait(100);
+        QCOMPARE(viewer->current_page(), page);
     }
 
     void global_search_ignores_blank_queries() {

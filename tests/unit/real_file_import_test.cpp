@@ -121,7 +121,7 @@ TEST(RealFileImportTest, PdfLigaturesAreSpelledOutAndFound) {
     for (const char* word : {"specified", "first", "efficient", "baffle"}) {
         const QList<SearchResult> hits = SearchService(library.db()).search(QString::fromLatin1(word));
         ASSERT_EQ(hits.size(), 1) << word;
-        EXPECT_EQ(*service.chunk_document(hits[0].entity_id), id) << word;
+        EXPECT_EQ(hits[0].entity_id, id) << word;
     }
 }
 

@@ -132,8 +132,8 @@ TEST(SearchServiceTest, RanksWithWeightedBm25AndMarksSnippets) {
         long_body += QStringLiteral("word%1 ").arg(i);
     }
     long_body += "grace abounding " + long_body;
-    add_index_row(library, "document", 1, "Sermons", "Anon", long_body);
-    add_index_row(library, "document", 2, "Grace", "Anon", "grace upon grace, grace alone");
+    add_index_row(library, "reading", 1, "Sermons", "Anon", long_body);
+    add_index_row(library, "reading", 2, "Grace", "Anon", "grace upon grace, grace alone");
     add_index_row(library, "fathers", 3, "Letters", "Grace", "no match in the body");
     add_index_row(library, "note", 4, "Unrelated", QString(), "nothing here");
 
@@ -153,7 +153,7 @@ TEST(SearchServiceTest, RanksWithWeightedBm25AndMarksSnippets) {
         EXPECT_DOUBLE_EQ(hits[i].rank, reference[i].real("score"));
     }
 
-    const SearchResult& sermon = hits[hit_keys(hits).indexOf("document:1")];
+    const SearchResult& sermon = hits[hit_keys(hits).indexOf("reading:1")];
     EXPECT_TRUE(sermon.snippet.contains("<mark>grace</mark> abounding")) << sermon.snippet.toStdString();
     EXPECT_TRUE(sermon.snippet.startsWith(QString::fromUtf8(" … "))) << sermon.snippet.toStdString();
     EXPECT_TRUE(sermon.snippet.endsWith(QString::fromUtf8(" … "))) << sermon.snippet.toStdString();
@@ -168,15 +168,63 @@ TEST(SearchServiceTest, FiltersByTypeAndPages) {
     TempLibrary library;
     const SearchService search(library.db());
     for (int i = 1; i <= 5; ++i) {
-        add_index_row(library, i % 2 ? "note" : "document", i, QStringLiteral("t%1").arg(i), QString(),
+        add_index_row(library, i % 2 ? "note" : "reading", i, QStringLiteral("t%1").arg(i), QString(),
                       QString("creed ").repeated(i) + "tail");
     }
-    EXPECT_EQ(hit_keys(search.search("creed", QString("document"))), QStringList({"document:4", "document:2"}));
+    EXPECT_EQ(hit_keys(search.search("creed", QString("reading"))), QStringList({"reading:4", "reading:2"}));
     EXPECT_EQ(search.search("creed", QString("")).size(), 5);
     EXPECT_EQ(search.search("creed", std::nullopt).size(), 5);
     const QStringList all = hit_keys(search.search("creed"));
     EXPECT_EQ(hit_keys(search.search("creed", std::nullopt, 2, 1)), all.mid(1, 2));
     EXPECT_TRUE(search.search("creed", std::nullopt, 10, 5).isEmpty());
+}
+
+TEST(SearchServiceTest, ADocumentHitNamesTheDocumentAndThePageOfItsChunk) {
+    TempLibrary library;
+    Database& db = library.db();
+    const SearchService search(db);
+    db.execute(
+        "INSERT INTO documents (id, title, document_type, source_path, file_hash) VALUES "
+        "(40, 'Homilies', 'PDF', '/x/h.pdf', 'h1'), (41, 'Letters', 'Text', '/x/l.txt', 'h2')");
+    // Chunk ids differ from the document ids, so a hit that still named its chunk would show.
+    db.execute(
+        "INSERT INTO document_chunks (id, document_id, chunk_order, page_number, chunk_text) VALUES "
+        "(7, 40, 1, 1, 'prologue'), (8, 40, 2, 3, 'on the psalms'), (9, 41, 1, NULL, 'to the psalmist')");
+    db.rebuild_search_index();
+
+    struct Case {
+        const char* query;
+        qint64 document;
+        std::optional<QString> location;
+    };
+    const Case cases[] = {
+        {"psalms", 40, QString("3")},
+        {"prologue", 40, QString("1")},
+        {"psalmist", 41, std::nullopt},  // text without pages
+    };
+    for (const Case& c : cases) {
+        const QList<SearchResult> hits = search.search(c.query, QString("document"));
+        ASSERT_EQ(hits.size(), 1) << c.query;
+        EXPECT_EQ(hits[0].entity_id, c.document) << c.query;
+        EXPECT_EQ(hits[0].location, c.location) << c.query;
+        EXPECT_EQ(hits[0].title, db.one("SELECT title FROM documents WHERE id = ?", {c.document})->text("title"));
+    }
+
+    // Another kind of hit keeps its own id and location.
+    db.execute(
+        "INSERT INTO search_index (entity_type, entity_id, title, body, location) "
+        "VALUES ('fathers', 8, 'Enarrationes', 'psalms', 'Hippo')");
+    const QList<SearchResult> fathers = search.search("psalms", QString("fathers"));
+    ASSERT_EQ(fathers.size(), 1);
+    EXPECT_EQ(fathers[0].entity_id, 8);
+    EXPECT_EQ(fathers[0].location, QString("Hippo"));
+
+    // An entry whose chunk is gone (an index not rebuilt since) points at nothing and is left out.
+    db.execute("DELETE FROM document_chunks WHERE id = 8");
+    EXPECT_EQ(hit_keys(search.search("psalms")), QStringList({"fathers:8"}));
+    QStringList rest = hit_keys(search.search("psalms OR psalmist"));
+    rest.sort();
+    EXPECT_EQ(rest, QStringList({"document:41", "fathers:8"}));
 }
 
 TEST(SearchServiceTest, SavesSearches) {

@@ -104,7 +104,7 @@ TEST_F(TextRecognitionTest, ScannedPagesBecomeSearchableTextWithTheirPageNumbers
     const QList<SearchResult> thagaste = search.search("Thagaste");
     ASSERT_EQ(thagaste.size(), 1);
     EXPECT_EQ(thagaste.first().location, QString("2"));
-    EXPECT_EQ(library_.chunk_document(thagaste.first().entity_id), id);
+    EXPECT_EQ(thagaste.first().entity_id, id);
 }
 
 TEST_F(TextRecognitionTest, PagesWithATextLayerKeepItAndTheUserTagsStay) {

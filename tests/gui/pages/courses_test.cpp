@@ -7,6 +7,8 @@
 #include "ui/components/ring_progress.h"
 #include "ui/components/search_field.h"
 #include "ui/components/stat_card.h"
+#include "ui/pages/courses/assignment_tab.h"
+#include "ui/pages/courses/course_agenda_tab.h"
 #include "ui/pages/courses/courses_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 
@@ -30,6 +32,19 @@ using testing::child;
 using testing::PageFixture;
 
 namespace {
+
+// A label found by its style role inside the named part of the page that holds it.
+QLabel* label_in(const QWidget& page, const char* holder, const char* role) {
+    return child<QLabel>(child(&page, holder), role);
+}
+QLabel* course_title(const QWidget& page) { return label_in(page, "CoursesAgendaTab", "CardTitle"); }
+QLabel* unit_title(const QWidget& page) { return label_in(page, "CoursesAssignmentTab", "CardTitle"); }
+QLabel* word_count_label(const QWidget& page) { return label_in(page, "CoursesDraft", "Faint"); }
+QLabel* save_status(const QWidget& page) { return label_in(page, "CoursesSaveRow", "Faint"); }
+SearchField* filter(const QWidget& page) { return child<SearchField>(&page, "GlobalSearch"); }
+QString stat_value(const QWidget& dashboard, const char* name) {
+    return child<StatCard>(child(&dashboard, name), "StatCard")->value->text();
+}
 
 // A page over an installed curriculum whose browser is a list of the addresses it was asked to open.
 struct CoursesFixture {
@@ -93,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(list->count(), courses.size());
         QCOMPARE(list->item(0)->text(), courses[0].text("code") + "   " + courses[0].text("title") + "\n0% complete");
         QCOMPARE(page.current_course(), courses[0].integer("id"));
-        QCOMPARE(page.course_title->text(), courses[0].text("code") + " \u00B7 " + courses[0].text("title"));
+        QCOMPARE(course_title(page)->text(), courses[0].text("code") + " \u00B7 " + courses[0].text("title"));
 
         auto* agenda = child<QTableWidget>(&page, "CoursesAgenda");
         const Rows rows = f.curriculum().agenda(courses[0].integer("id"));
@@ -124,7 +139,7 @@ private Q_SLOTS:
         QFETCH(int, complete);
         QFETCH(int, total);
         QFETCH(int, expected);
-        QCOMPARE(CoursesPage::percent(complete, total), expected);
+        QCOMPARE(CourseAgendaTab::percent(complete, total), expected);
     }
 
     void marking_a_reading_done_moves_the_agenda_and_the_dashboard() {
@@ -140,13 +155,14 @@ private Q_SLOTS:
         page.toggle_complete();
         QCOMPARE(progress->value(), 1);
         QCOMPARE(agenda->item(0, 7)->text(), QStringLiteral("Complete"));
-        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("\n%1% complete").arg(CoursesPage::percent(1, total))));
+        QVERIFY(
+            list->item(0)->text().endsWith(QStringLiteral("\n%1% complete").arg(CourseAgendaTab::percent(1, total))));
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Reading marked complete."));
         QCOMPARE(toasts.last().at(1).toString(), QStringLiteral("success"));
         dashboard.refresh();
-        QCOMPARE(dashboard.reading_ring->value(), 1);
-        QCOMPARE(dashboard.readings_complete->value->text(), QStringLiteral("1"));
-        QCOMPARE(dashboard.courses_started->value->text(), QStringLiteral("1"));
+        QCOMPARE(child<RingProgress>(&dashboard, "DashboardReadingRing")->value(), 1);
+        QCOMPARE(stat_value(dashboard, "DashboardReadingsComplete"), QStringLiteral("1"));
+        QCOMPARE(stat_value(dashboard, "DashboardCoursesStarted"), QStringLiteral("1"));
 
         // The same button undoes it (two quick clicks leave nothing marked).
         page.toggle_complete();
@@ -156,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Reading marked as not started."));
         QCOMPARE(toasts.last().at(1).toString(), QStringLiteral("info"));
         dashboard.refresh();
-        QCOMPARE(dashboard.reading_ring->value(), 0);
+        QCOMPARE(child<RingProgress>(&dashboard, "DashboardReadingRing")->value(), 0);
     }
 
     void a_reading_opens_its_document_or_its_web_page_data() {
@@ -235,11 +251,11 @@ private Q_SLOTS:
         child<QLineEdit>(&page, "CoursesDueDate")->setText(" 2025-03-01 ");
         child<QPlainTextEdit>(&page, "CoursesResponse")->setPlainText("Grace and\n  nature");
         child<QPlainTextEdit>(&page, "CoursesSelfAssessment")->setPlainText("Needs a counterargument.");
-        QCOMPARE(page.word_count->text(), QStringLiteral("3 words"));
+        QCOMPARE(word_count_label(page)->text(), QStringLiteral("3 words"));
         page.save_assignment();
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Assignment saved to your local library."));
         const Row saved = f.first_unit();
-        QCOMPARE(page.save_status->text(), "Last saved " + saved.text("submission_modified_at"));
+        QCOMPARE(save_status(page)->text(), "Last saved " + saved.text("submission_modified_at"));
         QVERIFY(child<QListWidget>(&page, "CoursesUnits")->item(0)->text().endsWith("\nDrafting"));
 
         f.rebuild();
@@ -250,7 +266,7 @@ private Q_SLOTS:
                  QStringLiteral("Grace and\n  nature"));
         QCOMPARE(child<QPlainTextEdit>(&again, "CoursesSelfAssessment")->toPlainText(),
                  QStringLiteral("Needs a counterargument."));
-        QCOMPARE(again.word_count->text(), QStringLiteral("3 words"));
+        QCOMPARE(word_count_label(again)->text(), QStringLiteral("3 words"));
     }
 
     void due_dates_in_the_accepted_forms_data() {
@@ -312,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(child<QTabWidget>(&page, "CoursesTabs")->currentIndex(), 2);
         const Rows rows = f.curriculum().agenda(*page.current_course());
         QCOMPARE(page.current_unit(), rows.last().integer("unit_id"));
-        QVERIFY(page.unit_title->text().startsWith(
+        QVERIFY(unit_title(page)->text().startsWith(
             QStringLiteral("Week %1 \u00B7 ").arg(rows.last().integer("week_number"))));
     }
 
@@ -331,7 +347,7 @@ private Q_SLOTS:
     void word_count() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(CoursesPage::word_count_text(text), expected);
+        QCOMPARE(AssignmentTab::word_count_text(text), expected);
     }
 
     void reading_list_filters_by_text_and_audio() {
@@ -344,13 +360,13 @@ private Q_SLOTS:
         QCOMPARE(table->item(0, 0)->text(), all.first().text("title"));
         QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), all.last().text("title"));
 
-        page.filter->setText("augustine");
+        filter(page)->setText("augustine");
         QCOMPARE(table->rowCount(), f.curriculum().catalog("augustine").size());
         for (int row = 0; row < table->rowCount(); ++row) {
             QCOMPARE(table->item(row, 1)->text(), QStringLiteral("Augustine of Hippo"));
         }
 
-        page.filter->clear();
+        filter(page)->clear();
         child<QCheckBox>(&page, "CoursesAudioOnly")->setChecked(true);
         QVERIFY(table->rowCount() > 0);
         QVERIFY(table->rowCount() < f.curriculum().catalog().size());
@@ -379,8 +395,8 @@ private Q_SLOTS:
         QCOMPARE(child<QListWidget>(&page, "CoursesList")->count(), 0);
         QCOMPARE(child<QTableWidget>(&page, "CoursesAgenda")->rowCount(), 0);
         QCOMPARE(child<QTableWidget>(&page, "CoursesCatalog")->rowCount(), 0);
-        QCOMPARE(page.course_title->text(), QStringLiteral("Select a course"));
-        QCOMPARE(page.unit_title->text(), QStringLiteral("Select a weekly assignment"));
+        QCOMPARE(course_title(page)->text(), QStringLiteral("Select a course"));
+        QCOMPARE(unit_title(page)->text(), QStringLiteral("Select a weekly assignment"));
 
         page.open_reading();
         page.open_legal_source();

@@ -19,9 +19,29 @@
 #include <memory>
 
 using namespace quorel;
+using testing::child;
 using testing::PageFixture;
 
 namespace {
+
+// The page's parts by name; a widget whose object name is its style role is found inside its named holder.
+QLabel* summary(const QWidget& page) { return child<QLabel>(&page, "PageSubtitle"); }
+StatCard* card(const QWidget& page, const char* name) { return child<StatCard>(child(&page, name), "StatCard"); }
+StatCard* courses_started(const QWidget& page) { return card(page, "DashboardCoursesStarted"); }
+StatCard* readings_complete(const QWidget& page) { return card(page, "DashboardReadingsComplete"); }
+StatCard* assignments_complete(const QWidget& page) { return card(page, "DashboardAssignmentsComplete"); }
+StatCard* local_documents(const QWidget& page) { return card(page, "DashboardLocalDocuments"); }
+RingProgress* reading_ring(const QWidget& page) { return child<RingProgress>(&page, "DashboardReadingRing"); }
+RingProgress* assignment_ring(const QWidget& page) { return child<RingProgress>(&page, "DashboardAssignmentRing"); }
+QLabel* progress_note(const QWidget& page) { return child<QLabel>(child(&page, "DashboardProgress"), "Faint"); }
+QTableWidget* next_readings(const QWidget& page) {
+    return child<QTableWidget>(child(&page, "DashboardNextReadings"), "FlatTable");
+}
+QTableWidget* recent(const QWidget& page) { return child<QTableWidget>(child(&page, "DashboardRecent"), "FlatTable"); }
+// The hero's quick actions, in order.
+QList<QPushButton*> quick_actions(const QWidget& page) {
+    return child(&page, "DashboardQuickActions")->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+}
 
 // Item views take a double-click only on the cell the press landed on, so press first.
 void double_click(QTableWidget* table, int row, int column) {
@@ -60,18 +80,19 @@ private Q_SLOTS:
     void an_empty_library_shows_zeros_and_empty_tables() {
         DashboardFixture f;
         DashboardPage& page = f.page();
-        QCOMPARE(page.summary->text(), QStringLiteral("0 courses in your program \u00B7 0 note(s) \u00B7 everything is "
-                                                      "saved locally and stays self-paced."));
-        for (StatCard* card :
-             {page.courses_started, page.readings_complete, page.assignments_complete, page.local_documents}) {
-            QCOMPARE(card->value->text(), QStringLiteral("0"));
+        QCOMPARE(summary(page)->text(),
+                 QStringLiteral("0 courses in your program \u00B7 0 note(s) \u00B7 everything is "
+                                "saved locally and stays self-paced."));
+        for (StatCard* stat :
+             {courses_started(page), readings_complete(page), assignments_complete(page), local_documents(page)}) {
+            QCOMPARE(stat->value->text(), QStringLiteral("0"));
         }
-        QCOMPARE(page.courses_started->detail->text(), QStringLiteral("of 0 in the program"));
-        QCOMPARE(page.reading_ring->percent_text(), QStringLiteral("0%"));
-        QCOMPARE(page.assignment_ring->maximum(), 0);
-        QCOMPARE(page.progress_note->text(), QStringLiteral("0/0 readings \u00B7 0/0 assignments"));
-        QCOMPARE(page.next_readings->rowCount(), 0);
-        QCOMPARE(page.recent->rowCount(), 0);
+        QCOMPARE(courses_started(page)->detail->text(), QStringLiteral("of 0 in the program"));
+        QCOMPARE(reading_ring(page)->percent_text(), QStringLiteral("0%"));
+        QCOMPARE(assignment_ring(page)->maximum(), 0);
+        QCOMPARE(progress_note(page)->text(), QStringLiteral("0/0 readings \u00B7 0/0 assignments"));
+        QCOMPARE(next_readings(page)->rowCount(), 0);
+        QCOMPARE(recent(page)->rowCount(), 0);
     }
 
     void the_figures_match_the_database() {
@@ -96,35 +117,35 @@ private Q_SLOTS:
         DashboardPage& page = f.page();
         const qint64 readings = f.count("SELECT COUNT(*) AS n FROM course_readings");
         const qint64 units = f.count("SELECT COUNT(*) AS n FROM course_units");
-        QCOMPARE(page.summary->text(),
+        QCOMPARE(summary(page)->text(),
                  QStringLiteral("%1 courses in your program \u00B7 2 note(s) \u00B7 everything is saved locally and "
                                 "stays self-paced.")
                      .arg(f.count("SELECT COUNT(*) AS n FROM courses")));
-        QCOMPARE(page.courses_started->value->text(), QStringLiteral("2"));
-        QCOMPARE(page.readings_complete->value->text(), QStringLiteral("1"));
-        QCOMPARE(page.readings_complete->detail->text(), QStringLiteral("of %1 assigned readings").arg(readings));
-        QCOMPARE(page.assignments_complete->value->text(), QStringLiteral("1"));
-        QCOMPARE(page.assignments_complete->detail->text(), QStringLiteral("of %1 weekly assignments").arg(units));
-        QCOMPARE(page.local_documents->value->text(), QString::number(f.count("SELECT COUNT(*) AS n FROM documents")));
-        QCOMPARE(page.reading_ring->value(), 1);
-        QCOMPARE(page.reading_ring->maximum(), readings);
-        QCOMPARE(page.assignment_ring->value(), 1);
-        QCOMPARE(page.assignment_ring->maximum(), units);
-        QCOMPARE(page.progress_note->text(),
+        QCOMPARE(courses_started(page)->value->text(), QStringLiteral("2"));
+        QCOMPARE(readings_complete(page)->value->text(), QStringLiteral("1"));
+        QCOMPARE(readings_complete(page)->detail->text(), QStringLiteral("of %1 assigned readings").arg(readings));
+        QCOMPARE(assignments_complete(page)->value->text(), QStringLiteral("1"));
+        QCOMPARE(assignments_complete(page)->detail->text(), QStringLiteral("of %1 weekly assignments").arg(units));
+        QCOMPARE(local_documents(page)->value->text(), QString::number(f.count("SELECT COUNT(*) AS n FROM documents")));
+        QCOMPARE(reading_ring(page)->value(), 1);
+        QCOMPARE(reading_ring(page)->maximum(), readings);
+        QCOMPARE(assignment_ring(page)->value(), 1);
+        QCOMPARE(assignment_ring(page)->maximum(), units);
+        QCOMPARE(progress_note(page)->text(),
                  QStringLiteral("1/%1 readings \u00B7 1/%2 assignments").arg(readings).arg(units));
 
         // Ten newest imports, newest first, with the status rules.
-        QCOMPARE(page.recent->rowCount(), DashboardPage::RECENT_LIMIT);
-        QCOMPARE(page.recent->item(0, 0)->data(Qt::UserRole).toLongLong(), documents[11]);
-        QCOMPARE(page.recent->item(0, 2)->text(), QStringLiteral("Missing file"));
-        QCOMPARE(page.recent->item(1, 2)->text(), QStringLiteral("Unread"));
-        QCOMPARE(page.recent->item(2, 2)->text(), QStringLiteral("Unread"));
-        QCOMPARE(page.recent->item(9, 0)->data(Qt::UserRole).toLongLong(), documents[2]);
+        QCOMPARE(recent(page)->rowCount(), DashboardPage::RECENT_LIMIT);
+        QCOMPARE(recent(page)->item(0, 0)->data(Qt::UserRole).toLongLong(), documents[11]);
+        QCOMPARE(recent(page)->item(0, 2)->text(), QStringLiteral("Missing file"));
+        QCOMPARE(recent(page)->item(1, 2)->text(), QStringLiteral("Unread"));
+        QCOMPARE(recent(page)->item(2, 2)->text(), QStringLiteral("Unread"));
+        QCOMPARE(recent(page)->item(9, 0)->data(Qt::UserRole).toLongLong(), documents[2]);
 
         // One next reading per course with an unfinished one; the first course moved on by one reading.
-        QCOMPARE(page.next_readings->rowCount(), std::min<int>(courses.size(), DashboardPage::NEXT_READINGS_LIMIT));
+        QCOMPARE(next_readings(page)->rowCount(), std::min<int>(courses.size(), DashboardPage::NEXT_READINGS_LIMIT));
         const Rows next = curriculum.next_readings();
-        QCOMPARE(page.next_readings->item(0, 2)->text(), next[0].text("reading_title"));
+        QCOMPARE(next_readings(page)->item(0, 2)->text(), next[0].text("reading_title"));
         QVERIFY(next[0].text("reading_title") != first_reading.text("reading_title") ||
                 next[0].integer("week_number") != first_reading.integer("week_number"));
     }
@@ -138,7 +159,7 @@ private Q_SLOTS:
         bool seen_audio = false;
         for (int row = 0; row < next.size(); ++row) {
             const QString access = next[row].text("access_type");
-            QTableWidgetItem* item = page.next_readings->item(row, 3);
+            QTableWidgetItem* item = next_readings(page)->item(row, 3);
             if (next[row].integer("audio_count") > 0) {
                 seen_audio = true;
                 QCOMPARE(item->text(), access + QStringLiteral(" \u00B7 audio"));
@@ -155,8 +176,8 @@ private Q_SLOTS:
             curriculum.set_completed(reading.integer("course_reading_id"), true);
         }
         page.refresh();
-        QCOMPARE(page.next_readings->rowCount(), next.size() - 1);
-        QVERIFY(page.next_readings->item(0, 0)->text() != next[0].text("code"));
+        QCOMPARE(next_readings(page)->rowCount(), next.size() - 1);
+        QVERIFY(next_readings(page)->item(0, 0)->text() != next[0].text("code"));
     }
 
     void every_control_leads_to_its_page_data() {
@@ -183,16 +204,16 @@ private Q_SLOTS:
         page.show();
         QSignalSpy navigate(&page, &Page::navigate);
         QSignalSpy opened(&page, &Page::open_document);
-        const QMap<QString, StatCard*> cards{{"courses_started", page.courses_started},
-                                             {"readings_complete", page.readings_complete},
-                                             {"assignments_complete", page.assignments_complete},
-                                             {"local_documents", page.local_documents}};
+        const QMap<QString, StatCard*> cards{{"courses_started", courses_started(page)},
+                                             {"readings_complete", readings_complete(page)},
+                                             {"assignments_complete", assignments_complete(page)},
+                                             {"local_documents", local_documents(page)}};
         if (cards.contains(control)) {
             QTest::mouseClick(cards[control], Qt::LeftButton);
         } else if (control.startsWith("quick ")) {
-            page.quick_actions[control.mid(6).toInt()]->click();
+            quick_actions(page).at(control.mid(6).toInt())->click();
         } else {
-            double_click(page.next_readings, 0, 2);
+            double_click(next_readings(page), 0, 2);
         }
         QCOMPARE(navigate.size(), 1);
         QCOMPARE(navigate[0].at(0).toString(), target);
@@ -207,7 +228,7 @@ private Q_SLOTS:
         page.resize(1200, 900);
         page.show();
         QSignalSpy opened(&page, &Page::open_document);
-        double_click(page.recent, 0, 1);
+        double_click(recent(page), 0, 1);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].at(0).toLongLong(), second);
     }
@@ -220,8 +241,8 @@ private Q_SLOTS:
         f.fixture.services().notes().create("Written elsewhere");
         f.import_text("elsewhere.txt");
         page.show();
-        QVERIFY(page.summary->text().contains(QStringLiteral("1 note(s)")));
-        QCOMPARE(page.local_documents->value->text(), QStringLiteral("1"));
+        QVERIFY(summary(page)->text().contains(QStringLiteral("1 note(s)")));
+        QCOMPARE(local_documents(page)->value->text(), QStringLiteral("1"));
     }
 };
 

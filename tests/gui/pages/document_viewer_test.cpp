@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <memory>
 
 using namespace quorel;
@@ -28,6 +29,11 @@ using testing::child;
 using testing::PageFixture;
 
 namespace {
+
+// The viewer's parts, by their style roles.
+QTextBrowser* text_view(const DocumentViewer& viewer) { return child<QTextBrowser>(&viewer, "Reader"); }
+SearchField* find_field(const DocumentViewer& viewer) { return child<SearchField>(&viewer, "GlobalSearch"); }
+QLabel* find_status(const DocumentViewer& viewer) { return child<QLabel>(&viewer, "Faint"); }
 
 struct ChunkRow {
     QVariant page;  // null for unpaged text
@@ -67,7 +73,7 @@ std::unique_ptr<DocumentViewer> open_viewer(PageFixture& fixture, qint64 id, boo
 QStringList blocks(const DocumentViewer& viewer) {
     QStringList out;
     const QString faint = QColor(quorel::palette().faint).name();
-    for (QTextBlock block = viewer.reader->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = text_view(viewer)->document()->begin(); block.isValid(); block = block.next()) {
         const bool mark = block.charFormat().foreground().color().name() == faint;
         QString text = block.text();
         text.replace(QChar::LineSeparator, QLatin1Char('|'));
@@ -77,7 +83,7 @@ QStringList blocks(const DocumentViewer& viewer) {
 }
 
 qreal text_size(const DocumentViewer& viewer) {
-    return viewer.reader->document()->lastBlock().charFormat().fontPointSize();
+    return text_view(viewer)->document()->lastBlock().charFormat().fontPointSize();
 }
 
 QString long_text(int paragraphs) {
@@ -140,7 +146,7 @@ private Q_SLOTS:
         const qint64 id =
             add_document(fixture, QStringLiteral("Vulgate"), QStringLiteral("PDF"), {{1, "Verbum.", 0}}, 2);
         auto viewer = open_viewer(fixture, id);
-        const QTextBlock mark = viewer->reader->document()->begin();
+        const QTextBlock mark = text_view(*viewer)->document()->begin();
         QCOMPARE(mark.charFormat().fontPointSize(), 7.0);  // never below 7
         QCOMPARE(mark.blockFormat().topMargin(), 18.0);
         QCOMPARE(mark.next().charFormat().fontPointSize(), 10.0);
@@ -160,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Some bold words.")));
         QVERIFY(text.contains(QStringLiteral("code line")));
         bool has_table = false;
-        for (QTextFrame* frame : viewer->reader->document()->rootFrame()->childFrames()) {
+        for (QTextFrame* frame : text_view(*viewer)->document()->rootFrame()->childFrames()) {
             has_table = has_table || qobject_cast<QTextTable*>(frame) != nullptr;
         }
         QVERIFY(has_table);
@@ -205,9 +211,9 @@ private Q_SLOTS:
         QVERIFY(opened.isEmpty());
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.at(0).at(0).toString(), QStringLiteral("This document is no longer in the library."));
-        viewer->find_field->setText(QStringLiteral("patience"));
+        find_field(*viewer)->setText(QStringLiteral("patience"));
         viewer->find_next();
-        QCOMPARE(viewer->status->text(), QStringLiteral("No match"));
+        QCOMPARE(find_status(*viewer)->text(), QStringLiteral("No match"));
         DesktopOpener::set_handler({});
     }
 
@@ -264,8 +270,8 @@ private Q_SLOTS:
         PageFixture fixture;
         const qint64 id = import_text(fixture, QStringLiteral("f.txt"), QStringLiteral("Alpha beta.\n\nGamma alpha."));
         auto viewer = open_viewer(fixture, id);
-        auto selection = [&] { return viewer->reader->textCursor().selectionStart(); };
-        auto* field = viewer->find_field;
+        auto selection = [&] { return text_view(*viewer)->textCursor().selectionStart(); };
+        auto* field = find_field(*viewer);
         field->setText(QStringLiteral("  ALPHA "));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(selection(), 0);
@@ -275,21 +281,21 @@ private Q_SLOTS:
         QCOMPARE(selection(), 0);
         child<QPushButton>(viewer.get(), "ReaderPrevious")->click();  // wraps to the end
         QCOMPARE(selection(), 18);
-        QVERIFY(viewer->status->text().isEmpty());
+        QVERIFY(find_status(*viewer)->text().isEmpty());
 
         field->setText(QStringLiteral("omega"));
         viewer->find_next();
-        QCOMPARE(viewer->status->text(), QStringLiteral("No match"));
+        QCOMPARE(find_status(*viewer)->text(), QStringLiteral("No match"));
         viewer->find_previous();
-        QCOMPARE(viewer->status->text(), QStringLiteral("No match"));
+        QCOMPARE(find_status(*viewer)->text(), QStringLiteral("No match"));
         field->setText(QStringLiteral("gamma"));
         viewer->find_previous();
-        QVERIFY(viewer->status->text().isEmpty());
+        QVERIFY(find_status(*viewer)->text().isEmpty());
         field->setText(QStringLiteral("omega"));
         viewer->find_next();
         field->setText(QStringLiteral("   "));
         viewer->find_next();
-        QVERIFY(viewer->status->text().isEmpty());
+        QVERIFY(find_status(*viewer)->text().isEmpty());
     }
 
     void find_searches_text_not_yet_filled_in() {
@@ -306,10 +312,10 @@ private Q_SLOTS:
         auto viewer = open_viewer(fixture, id);
         viewer->show();
         QVERIFY(!viewer->filled());
-        viewer->find_field->setText(QStringLiteral("amen"));
+        find_field(*viewer)->setText(QStringLiteral("amen"));
         viewer->find_next();
-        QVERIFY(viewer->status->text().isEmpty());
-        QCOMPARE(viewer->reader->textCursor().selectedText(), QStringLiteral("amen"));
+        QVERIFY(find_status(*viewer)->text().isEmpty());
+        QCOMPARE(text_view(*viewer)->textCursor().selectedText(), QStringLiteral("amen"));
         QVERIFY(viewer->filled());
         QCOMPARE(blocks(*viewer).last(), QStringLiteral("The last word: amen."));
     }
@@ -327,8 +333,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
         QTRY_VERIFY_WITH_TIMEOUT(viewer->filled(), 10000);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(viewer->reader->textCursor().position(), 0);
-        QCOMPARE(viewer->reader->verticalScrollBar()->value(), 0);
+        QCOMPARE(text_view(*viewer)->textCursor().position(), 0);
+        QCOMPARE(text_view(*viewer)->verticalScrollBar()->value(), 0);
         QCOMPARE(blocks(*viewer).count(QStringLiteral("[Page 60]")), 1);
     }
 
@@ -339,7 +345,7 @@ private Q_SLOTS:
             auto viewer = open_viewer(fixture, id);
             viewer->show();
             QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
-            QScrollBar* bar = viewer->reader->verticalScrollBar();
+            QScrollBar* bar = text_view(*viewer)->verticalScrollBar();
             QVERIFY(bar->maximum() > 900);
             bar->setValue(900);
             // Closed before the debounce fires: the close itself saves.
@@ -348,7 +354,7 @@ private Q_SLOTS:
         }
         auto reopened = open_viewer(fixture, id);
         reopened->show();
-        QTRY_COMPARE(reopened->reader->verticalScrollBar()->value(), 900);
+        QTRY_COMPARE(text_view(*reopened)->verticalScrollBar()->value(), 900);
     }
 
     void a_size_change_in_a_large_document_keeps_the_place() {
@@ -362,7 +368,7 @@ private Q_SLOTS:
             auto viewer = open_viewer(fixture, id);
             viewer->show();
             QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
-            QScrollBar* bar = viewer->reader->verticalScrollBar();
+            QScrollBar* bar = text_view(*viewer)->verticalScrollBar();
             QTRY_VERIFY_WITH_TIMEOUT(viewer->filled() && bar->maximum() > 60000, 10000);
             bar->setValue(50000);
             // The new size starts from the first screen again; the place waits for the text to grow.
@@ -373,7 +379,7 @@ private Q_SLOTS:
         }
         auto reopened = open_viewer(fixture, id);
         reopened->show();
-        QTRY_COMPARE_WITH_TIMEOUT(reopened->reader->verticalScrollBar()->value(), 50000, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text_view(*reopened)->verticalScrollBar()->value(), 50000, 10000);
     }
 
     void position_saves_are_debounced_and_skip_unchanged_values() {
@@ -382,7 +388,7 @@ private Q_SLOTS:
         auto viewer = open_viewer(fixture, id);
         viewer->show();
         QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
-        QScrollBar* bar = viewer->reader->verticalScrollBar();
+        QScrollBar* bar = text_view(*viewer)->verticalScrollBar();
         bar->setValue(100);
         bar->setValue(250);
         QVERIFY(!fixture.settings.get("reader_positions").contains(std::to_string(id)));
@@ -395,9 +401,68 @@ private Q_SLOTS:
         // A stored 0 is not restored (nothing to do), and without settings nothing is remembered.
         auto again = open_viewer(fixture, id, false);
         again->show();
-        again->reader->verticalScrollBar()->setValue(40);
+        text_view(*again)->verticalScrollBar()->setValue(40);
         again->flush_position();
         QCOMPARE(fixture.settings.get("reader_positions").value(std::to_string(id), -1), 0);
+    }
+
+    void show_page_brings_the_page_to_the_top_data() {
+        QTest::addColumn<int>("pages");  // 0: one chunk of text without pages
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("top");  // the page at the top afterwards
+        QTest::newRow("a page in the first screen") << 60 << 2 << 2;
+        QTest::newRow("a page not filled in yet") << 60 << 50 << 50;
+        QTest::newRow("a page the text lacks") << 60 << 61 << 1;
+        QTest::newRow("page 0") << 60 << 0 << 1;
+        QTest::newRow("text without pages") << 0 << 1 << 0;
+    }
+
+    void show_page_brings_the_page_to_the_top() {
+        QFETCH(int, pages);
+        QFETCH(int, page);
+        QFETCH(int, top);
+        PageFixture fixture;
+        QList<ChunkRow> chunks;
+        for (int number = 1; number <= std::max(pages, 1); ++number) {
+            chunks.append({pages > 0 ? QVariant(number) : QVariant(), long_text(40), 0});
+        }
+        const qint64 id = add_document(fixture, QStringLiteral("Homilies"), QStringLiteral("PDF"), chunks);
+        auto viewer = open_viewer(fixture, id);
+        QVERIFY(pages == 0 || !viewer->filled());
+        // Asked before the viewer is shown and laid out, as the window asks of a new reader tab.
+        viewer->show_page(page);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QTRY_COMPARE(viewer->current_page(), top);
+        QTest::qWait(100);  // the background fill goes on; the page stays
+        QCOMPARE(viewer->current_page(), top);
+    }
+
+    void a_requested_page_wins_over_the_remembered_place_until_the_reader_moves() {
+        PageFixture fixture;
+        QList<ChunkRow> chunks;
+        for (int number = 1; number <= 20; ++number) {
+            chunks.append({number, long_text(40), 0});
+        }
+        const qint64 id = add_document(fixture, QStringLiteral("Homilies"), QStringLiteral("PDF"), chunks);
+        fixture.settings.set_reader_position(id, 900);
+        auto viewer = open_viewer(fixture, id);
+        viewer->show_page(12);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        QTRY_COMPARE(viewer->current_page(), 12);
+        QTest::qWait(50);  // the queued restore has run
+        QCOMPARE(viewer->current_page(), 12);
+        // Find starts from the page.
+        find_field(*viewer)->setText(QStringLiteral("Paragraph 0 "));
+        viewer->find_next();
+        QCOMPARE(viewer->current_page(), 12);
+
+        // Once the reader is scrolled, a new layout no longer pulls it back to the page.
+        text_view(*viewer)->verticalScrollBar()->setValue(0);
+        viewer->resize(500, 500);
+        QTest::qWait(50);
+        QCOMPARE(viewer->current_page(), 1);
     }
 
     void one_tab_per_document() {

@@ -39,7 +39,7 @@ QStringList numbers(const LexiconPage& page) {
 // Picks the language and searches at once, as Return does.
 void search(LexiconPage& page, const QString& language, const QString& query) {
     child<QComboBox>(&page, QStringLiteral("LexiconLanguage"))->setCurrentText(language);
-    auto* field = page.findChild<SearchField*>();
+    auto* field = child<SearchField>(&page, QStringLiteral("GlobalSearch"));
     field->setText(query);
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void typing_searches_after_a_pause_and_language_switch_at_once() {
         LexiconPage page;
         page.refresh();
-        auto* field = page.findChild<SearchField*>();
+        auto* field = child<SearchField>(&page, QStringLiteral("GlobalSearch"));
         field->setText(QStringLiteral("G26"));
         QCOMPARE(results(page)->count(), 200);  // not yet
         QTRY_COMPARE_WITH_TIMEOUT(numbers(page), QStringList{QStringLiteral("G26")}, 2000);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         page.refresh();
         auto* empty = page.findChild<EmptyState*>();
         QVERIFY(empty != nullptr);
-        QVERIFY(child<QSplitter>(&page, QString())->isHidden());
+        QVERIFY(child<QSplitter>(&page, QStringLiteral("LexiconSplitter"))->isHidden());
         const auto text_of = [](const EmptyState* state) {
             QStringList texts;
             for (const QLabel* label : state->findChildren<QLabel*>()) {
@@ -233,7 +233,7 @@ private Q_SLOTS:
               R"({"G2": {"lemma": "Ἀαρών", "translit": "Aarṓn"}, "G1": {"lemma": "Α", "translit": "A"}})");
         child<QComboBox>(&page, QStringLiteral("LexiconLanguage"))->setCurrentText(QStringLiteral("Greek"));
         QVERIFY(page.findChild<EmptyState*>() == nullptr);
-        QVERIFY(!child<QSplitter>(&page, QString())->isHidden());
+        QVERIFY(!child<QSplitter>(&page, QStringLiteral("LexiconSplitter"))->isHidden());
         QCOMPARE(numbers(page), (QStringList{QStringLiteral("G1"), QStringLiteral("G2")}));
         // An entry without pronunciation, derivation, definition or renderings shows none of their parts.
         const QString text = reader(page)->toPlainText();

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         const QList<SearchResult> found = world.fixture.services().search().search(QStringLiteral("Thagaste"));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(world.fixture.services().library().chunk_document(found.first().entity_id), id);
+        QCOMPARE(found.first().entity_id, id);
     }
 
     void cancelling_keeps_the_old_text() {

@@ -5,6 +5,8 @@
 #include "support/qt_printers.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
+#include "ui/pages/page_names.h"
+#include "ui/pages/page_registry.h"
 #include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/search/search_page.h"
 #include "ui/pages/search/search_result_delegate.h"
@@ -24,8 +26,22 @@
 using namespace quorel;
 using testing::child;
 using testing::PageFixture;
+using testing::TestPageHost;
 
 namespace {
+
+// The page's parts: the chips by their text inside "SearchScopes", the rest by their style roles.
+QListWidget* results(const SearchPage& page) { return child<QListWidget>(&page, "FlatList"); }
+QLabel* summary(const SearchPage& page) { return child<QLabel>(&page, "Faint"); }
+SearchField* query_field(const SearchPage& page) { return child<SearchField>(&page, "GlobalSearch"); }
+QPushButton* scope_chip(const SearchPage& page, const QString& label) {
+    for (QPushButton* button : child(&page, "SearchScopes")->findChildren<QPushButton*>()) {
+        if (button->text() == label) {
+            return button;
+        }
+    }
+    return nullptr;
+}
 
 // A library in which "grace" is found in one source of each of several kinds.
 struct Sources {
@@ -54,17 +70,17 @@ struct Sources {
 
 QStringList badges(const SearchPage& page) {
     QStringList out;
-    for (int i = 0; i < page.results->count(); ++i) {
-        out.append(page.results->item(i)->data(SearchResultDelegate::BadgeRole).toString());
+    for (int i = 0; i < results(page)->count(); ++i) {
+        out.append(results(page)->item(i)->data(SearchResultDelegate::BadgeRole).toString());
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
 QListWidgetItem* item_of(const SearchPage& page, const QString& entity_type) {
-    for (int i = 0; i < page.results->count(); ++i) {
-        if (page.results->item(i)->data(SearchResultDelegate::EntityTypeRole).toString() == entity_type) {
-            return page.results->item(i);
+    for (int i = 0; i < results(page)->count(); ++i) {
+        if (results(page)->item(i)->data(SearchResultDelegate::EntityTypeRole).toString() == entity_type) {
+            return results(page)->item(i);
         }
     }
     return nullptr;
@@ -101,40 +117,40 @@ private Q_SLOTS:
         Sources sources(fixture);
         SearchPage page(fixture.services().search());
         page.run_query(QStringLiteral("grace"));
-        QCOMPARE(page.results->count(), 5);
-        QPushButton* button = page.chip(chip);
+        QCOMPARE(results(page)->count(), 5);
+        QPushButton* button = scope_chip(page, chip);
         QVERIFY(button != nullptr);
         button->click();
         QVERIFY(button->isChecked());
         QCOMPARE(badges(page), expected);
-        const QString summary =
+        const QString expected_summary =
             expected.isEmpty()
                 ? QStringLiteral("No indexed source matches \u201cgrace\u201d. Try fewer or broader terms.")
                 : QStringLiteral("%1 result(s) for \u201cgrace\u201d.").arg(expected.size());
-        QCOMPARE(page.summary->text(), summary);
+        QCOMPARE(summary(page)->text(), expected_summary);
     }
 
     void a_scope_change_searches_only_with_a_query() {
         PageFixture fixture;
         Sources sources(fixture);
         SearchPage page(fixture.services().search());
-        QCOMPARE(page.summary->text(), QStringLiteral("Enter a query to search every indexed source."));
-        page.chip(QStringLiteral("Notes"))->click();
+        QCOMPARE(summary(page)->text(), QStringLiteral("Enter a query to search every indexed source."));
+        scope_chip(page, QStringLiteral("Notes"))->click();
         QCOMPARE(page.scope(), std::optional<QString>(QStringLiteral("note")));
         QCOMPARE(history_rows(fixture), 0);
-        page.query_field->setText(QStringLiteral("   "));
-        QTest::keyClick(page.query_field, Qt::Key_Return);
+        query_field(page)->setText(QStringLiteral("   "));
+        QTest::keyClick(query_field(page), Qt::Key_Return);
         QCOMPARE(history_rows(fixture), 0);
-        QCOMPARE(page.summary->text(), QStringLiteral("Enter a query to search every indexed source."));
+        QCOMPARE(summary(page)->text(), QStringLiteral("Enter a query to search every indexed source."));
 
-        page.query_field->setText(QStringLiteral("grace"));
-        page.chip(QStringLiteral("Everything"))->click();
+        query_field(page)->setText(QStringLiteral("grace"));
+        scope_chip(page, QStringLiteral("Everything"))->click();
         QCOMPARE(page.scope(), std::nullopt);
-        QCOMPARE(page.results->count(), 5);
+        QCOMPARE(results(page)->count(), 5);
         QCOMPARE(history_rows(fixture), 1);
         // Opening the page again keeps the results without searching.
         page.refresh();
-        QCOMPARE(page.results->count(), 5);
+        QCOMPARE(results(page)->count(), 5);
         QCOMPARE(history_rows(fixture), 1);
     }
 
@@ -144,18 +160,18 @@ private Q_SLOTS:
         SearchPage page(fixture.services().search());
         QSignalSpy notes(&page, &Page::notify);
         page.run_query(QStringLiteral("grace"));
-        QVERIFY(page.results->count() > 0);
+        QVERIFY(results(page)->count() > 0);
         page.run_query(QStringLiteral("\"grace"));
-        QCOMPARE(page.results->count(), 0);
+        QCOMPARE(results(page)->count(), 0);
         QCOMPARE(notes.size(), 1);
         const QString toast = notes.at(0).at(0).toString();
         QVERIFY2(toast.startsWith(QStringLiteral("Search query error: ")), qPrintable(toast));
         QCOMPARE(notes.at(0).at(1).toString(), QStringLiteral("danger"));
-        QCOMPARE(page.summary->text(), toast.mid(QStringLiteral("Search query error: ").size()));
+        QCOMPARE(summary(page)->text(), toast.mid(QStringLiteral("Search query error: ").size()));
         QCOMPARE(history_rows(fixture), 1);
         // The page stays usable.
         page.run_query(QStringLiteral("faith"));
-        QCOMPARE(page.results->count(), 1);
+        QCOMPARE(results(page)->count(), 1);
     }
 
     void rows_show_kind_author_location_and_excerpt() {
@@ -231,6 +247,56 @@ private Q_SLOTS:
         QCOMPARE(SearchPage::kind_of(type).tone, tone);
     }
 
+    void activating_a_hit_hands_on_its_type_id_and_location_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("a document's second page") << "grace"
+                                                  << "document"
+                                                  << "2";
+        QTest::newRow("a document without pages") << "nature"
+                                                  << "document"
+                                                  << "";
+        QTest::newRow("a note") << "augustine"
+                                << "note"
+                                << "";
+    }
+
+    void activating_a_hit_hands_on_its_type_id_and_location() {
+        QFETCH(QString, query);
+        QFETCH(QString, type);
+        QFETCH(QString, location);
+        PageFixture fixture;
+        Database& db = fixture.db();
+        const qint64 homilies =
+            db.execute(QStringLiteral("INSERT INTO documents (title, document_type, source_path, file_hash) VALUES "
+                                      "('Homilies', 'PDF', '/x/homilies.pdf', 'h1')"));
+        const qint64 letters =
+            db.execute(QStringLiteral("INSERT INTO documents (title, document_type, source_path, file_hash) VALUES "
+                                      "('Letters', 'Text', '/x/letters.txt', 'h2')"));
+        db.execute(QStringLiteral("INSERT INTO document_chunks (document_id, chunk_order, page_number, chunk_text) "
+                                  "VALUES (?, 1, 1, 'a prologue'), (?, 2, 2, 'on grace'), (?, 1, NULL, 'on nature')"),
+                   {homilies, homilies, letters});
+        const qint64 note = fixture.services().notes().create(QStringLiteral("Augustine"), QStringLiteral("Hippo"));
+        db.rebuild_search_index();
+        // Built as the window builds it: the header's search reaches the page, an activated hit the host.
+        std::unique_ptr<Page> built(page_entry(page_names::SEARCH)->create(fixture.services(), fixture.host()));
+        auto* page = qobject_cast<SearchPage*>(built.get());
+        QVERIFY(page != nullptr);
+        Q_EMIT fixture.host().search_requested(query);
+        QListWidgetItem* item = item_of(*page, type);
+        QVERIFY(item != nullptr);
+        results(*page)->setCurrentItem(item);
+        QTest::keyClick(results(*page), Qt::Key_Return);
+
+        const qint64 id = type == QLatin1String("note") ? note : location.isEmpty() ? letters : homilies;
+        QCOMPARE(fixture.host().opened_hits.size(), 1);
+        const TestPageHost::SearchHit& hit = fixture.host().opened_hits.first();
+        QCOMPARE(hit.entity_type, type);
+        QCOMPARE(hit.entity_id, id);
+        QCOMPARE(hit.location, location);
+    }
+
     void a_hit_opens_its_reader_or_page_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("page");  // empty: the document's reader
@@ -253,11 +319,11 @@ private Q_SLOTS:
         window.run_global_search(QStringLiteral("grace"));
         auto* search = qobject_cast<SearchPage*>(window.tabs->currentWidget());
         QVERIFY(search != nullptr);
-        QCOMPARE(search->query_field->text(), QStringLiteral("grace"));
+        QCOMPARE(query_field(*search)->text(), QStringLiteral("grace"));
         QListWidgetItem* item = item_of(*search, type);
         QVERIFY(item != nullptr);
-        search->results->setCurrentItem(item);
-        QTest::keyClick(search->results, Qt::Key_Return);
+        results(*search)->setCurrentItem(item);
+        QTest::keyClick(results(*search), Qt::Key_Return);
         if (page.isEmpty()) {
             auto* viewer = qobject_cast<DocumentViewer*>(window.tabs->currentWidget());
             QVERIFY(viewer != nullptr);

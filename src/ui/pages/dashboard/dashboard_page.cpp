@@ -23,6 +23,20 @@
 
 namespace quorel {
 
+namespace {
+
+// A plain widget named `name` around `inner`, for a widget whose own object name is its style role.
+QWidget* holder(const QString& name, QWidget* inner) {
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner);
+    return widget;
+}
+
+}  // namespace
+
 DashboardPage::DashboardPage(CurriculumService& curriculum, LibraryService& library, NoteService& notes,
                              QWidget* parent)
     : Page(parent), curriculum_(curriculum), library_(library), notes_(notes) {
@@ -47,10 +61,13 @@ void DashboardPage::build() {
     hero_layout->setContentsMargins(24, 22, 24, 22);
     hero_layout->setSpacing(6);
     hero_layout->addWidget(label(QStringLiteral("Your theology study desk"), QStringLiteral("PageTitle")));
-    summary = label(QString(), QStringLiteral("PageSubtitle"), true);
-    hero_layout->addWidget(summary);
+    summary_ = label(QString(), QStringLiteral("PageSubtitle"), true);
+    hero_layout->addWidget(summary_);
     hero_layout->addSpacing(6);
-    auto* actions = new QHBoxLayout;
+    auto* quick_actions = new QWidget;
+    quick_actions->setObjectName(QStringLiteral("DashboardQuickActions"));
+    auto* actions = new QHBoxLayout(quick_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(9);
     struct Quick {
         const char* text;
@@ -68,24 +85,28 @@ void DashboardPage::build() {
         const QString target = entry.target;
         QPushButton* button = action_button(
             QString::fromLatin1(entry.text), QString::fromLatin1(entry.icon),
-            [this, target] { Q_EMIT navigate(target); }, quick_actions.isEmpty());
-        quick_actions.append(button);
+            [this, target] { Q_EMIT navigate(target); }, actions->count() == 0);
         actions->addWidget(button);
     }
     actions->addStretch();
-    hero_layout->addLayout(actions);
+    hero_layout->addWidget(quick_actions);
     layout->addWidget(hero);
 
     // The four statistics.
     auto* stats = new QHBoxLayout;
     stats->setSpacing(12);
-    courses_started = stat(QStringLiteral("Courses started"), QStringLiteral("courses"), page_names::COURSES);
-    readings_complete = stat(QStringLiteral("Readings complete"), QStringLiteral("library"), page_names::COURSES);
-    assignments_complete = stat(QStringLiteral("Assignments complete"), QStringLiteral("notes"), page_names::COURSES);
-    local_documents = stat(QStringLiteral("Local documents"), QStringLiteral("document"), page_names::LIBRARY);
-    for (StatCard* card : {courses_started, readings_complete, assignments_complete, local_documents}) {
-        stats->addWidget(card, 1);
-    }
+    stats->addWidget(stat(courses_started_, QStringLiteral("DashboardCoursesStarted"),
+                          QStringLiteral("Courses started"), QStringLiteral("courses"), page_names::COURSES),
+                     1);
+    stats->addWidget(stat(readings_complete_, QStringLiteral("DashboardReadingsComplete"),
+                          QStringLiteral("Readings complete"), QStringLiteral("library"), page_names::COURSES),
+                     1);
+    stats->addWidget(stat(assignments_complete_, QStringLiteral("DashboardAssignmentsComplete"),
+                          QStringLiteral("Assignments complete"), QStringLiteral("notes"), page_names::COURSES),
+                     1);
+    stats->addWidget(stat(local_documents_, QStringLiteral("DashboardLocalDocuments"),
+                          QStringLiteral("Local documents"), QStringLiteral("document"), page_names::LIBRARY),
+                     1);
     layout->addLayout(stats);
 
     // Program progress and the next readings.
@@ -94,58 +115,69 @@ void DashboardPage::build() {
     auto* progress_card =
         new Card(QStringLiteral("Program progress"), QStringLiteral("Two-year, 24-credit self-study sequence."));
     progress_card->setFixedWidth(PROGRESS_CARD_WIDTH);
+    // The rings and the line under them, named together (the line's object name is its style role).
+    auto* progress = new QWidget;
+    progress->setObjectName(QStringLiteral("DashboardProgress"));
+    auto* progress_layout = new QVBoxLayout(progress);
+    progress_layout->setContentsMargins(0, 0, 0, 0);
+    progress_layout->setSpacing(progress_card->body->spacing());
     auto* rings = new QHBoxLayout;
     rings->setSpacing(14);
     rings->addStretch();
-    reading_ring = new RingProgress(QStringLiteral("readings"));
-    assignment_ring = new RingProgress(QStringLiteral("assignments"));
-    rings->addWidget(reading_ring);
-    rings->addWidget(assignment_ring);
+    reading_ring_ = new RingProgress(QStringLiteral("readings"));
+    reading_ring_->setObjectName(QStringLiteral("DashboardReadingRing"));
+    assignment_ring_ = new RingProgress(QStringLiteral("assignments"));
+    assignment_ring_->setObjectName(QStringLiteral("DashboardAssignmentRing"));
+    rings->addWidget(reading_ring_);
+    rings->addWidget(assignment_ring_);
     rings->addStretch();
-    progress_card->add_layout(rings);
-    progress_note = label(QString(), QStringLiteral("Faint"), true);
-    progress_note->setAlignment(Qt::AlignCenter);
-    progress_card->add(progress_note);
+    progress_layout->addLayout(rings);
+    progress_note_ = label(QString(), QStringLiteral("Faint"), true);
+    progress_note_->setAlignment(Qt::AlignCenter);
+    progress_layout->addWidget(progress_note_);
+    progress_card->add(progress);
     progress_card->body->addStretch();
     middle->addWidget(progress_card);
 
     auto* next_card =
         new Card(QStringLiteral("Next readings"), QStringLiteral("The first unfinished reading in each course."));
-    next_readings = new QTableWidget(0, 4);
-    next_readings->setObjectName(QStringLiteral("FlatTable"));
-    next_readings->setHorizontalHeaderLabels(
+    next_readings_ = new QTableWidget(0, 4);
+    next_readings_->setObjectName(QStringLiteral("FlatTable"));
+    next_readings_->setHorizontalHeaderLabels(
         {QStringLiteral("Course"), QStringLiteral("Week"), QStringLiteral("Reading"), QStringLiteral("Access")});
-    style_table(next_readings, {.stretch = {2}, .resize_to_contents = {0, 1, 3}, .sortable = false});
+    style_table(next_readings_, {.stretch = {2}, .resize_to_contents = {0, 1, 3}, .sortable = false});
     // Upper-case headers are wider than Qt measures them.
-    next_readings->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
-    badge_column(next_readings, {3});
-    next_readings->setMinimumHeight(220);
-    connect(next_readings, &QTableWidget::cellDoubleClicked, this,
+    next_readings_->horizontalHeader()->setMinimumSectionSize(MIN_COLUMN_WIDTH);
+    badge_column(next_readings_, {3});
+    next_readings_->setMinimumHeight(220);
+    connect(next_readings_, &QTableWidget::cellDoubleClicked, this,
             [this](int, int) { Q_EMIT navigate(page_names::COURSES); });
-    next_card->add(next_readings, 1);
+    next_card->add(holder(QStringLiteral("DashboardNextReadings"), next_readings_), 1);
     middle->addWidget(next_card, 1);
     layout->addLayout(middle);
 
     // Recently imported documents.
     auto* recent_card =
         new Card(QStringLiteral("Recently imported"), QStringLiteral("Double-click to open a document in the reader."));
-    recent = new QTableWidget(0, 3);
-    recent->setObjectName(QStringLiteral("FlatTable"));
-    recent->setHorizontalHeaderLabels({QStringLiteral("Document"), QStringLiteral("Author"), QStringLiteral("Status")});
-    style_table(recent, {.stretch = {0}, .resize_to_contents = {2}, .sortable = false});
-    recent->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
-    recent->horizontalHeader()->resizeSection(1, AUTHOR_COLUMN_WIDTH);
-    badge_column(recent, {2});
-    recent->setMinimumHeight(300);
-    connect(recent, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_recent(row); });
-    recent_card->add(recent, 1);
+    recent_ = new QTableWidget(0, 3);
+    recent_->setObjectName(QStringLiteral("FlatTable"));
+    recent_->setHorizontalHeaderLabels(
+        {QStringLiteral("Document"), QStringLiteral("Author"), QStringLiteral("Status")});
+    style_table(recent_, {.stretch = {0}, .resize_to_contents = {2}, .sortable = false});
+    recent_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    recent_->horizontalHeader()->resizeSection(1, AUTHOR_COLUMN_WIDTH);
+    badge_column(recent_, {2});
+    recent_->setMinimumHeight(300);
+    connect(recent_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { open_recent(row); });
+    recent_card->add(holder(QStringLiteral("DashboardRecent"), recent_), 1);
     layout->addWidget(recent_card, 1);
 }
 
-StatCard* DashboardPage::stat(const QString& caption, const QString& icon_name, const QString& target) {
-    auto* card = new StatCard(caption, QStringLiteral("0"), QString(), icon_name);
+QWidget* DashboardPage::stat(StatCard*& card, const QString& name, const QString& caption, const QString& icon_name,
+                             const QString& target) {
+    card = new StatCard(caption, QStringLiteral("0"), QString(), icon_name);
     connect(card, &StatCard::clicked, this, [this, target] { Q_EMIT navigate(target); });
-    return card;
+    return holder(name, card);
 }
 
 void DashboardPage::showEvent(QShowEvent* event) {
@@ -160,71 +192,71 @@ void DashboardPage::refresh() {
         const qint64 documents = library_.document_count();
         const qint64 notes = notes_.count();
 
-        summary->setText(QStringLiteral("%1 courses in your program \u00B7 %2 note(s) \u00B7 everything is saved "
-                                        "locally and stays self-paced.")
-                             .arg(counts.courses)
-                             .arg(notes));
-        courses_started->set_value(QString::number(counts.courses_started),
-                                   QStringLiteral("of %1 in the program").arg(counts.courses));
-        readings_complete->set_value(QString::number(counts.readings_complete),
-                                     QStringLiteral("of %1 assigned readings").arg(counts.readings));
-        assignments_complete->set_value(QString::number(counts.assignments_complete),
-                                        QStringLiteral("of %1 weekly assignments").arg(counts.assignments));
-        local_documents->set_value(QString::number(documents), QStringLiteral("imported and indexed"));
+        summary_->setText(QStringLiteral("%1 courses in your program \u00B7 %2 note(s) \u00B7 everything is saved "
+                                         "locally and stays self-paced.")
+                              .arg(counts.courses)
+                              .arg(notes));
+        courses_started_->set_value(QString::number(counts.courses_started),
+                                    QStringLiteral("of %1 in the program").arg(counts.courses));
+        readings_complete_->set_value(QString::number(counts.readings_complete),
+                                      QStringLiteral("of %1 assigned readings").arg(counts.readings));
+        assignments_complete_->set_value(QString::number(counts.assignments_complete),
+                                         QStringLiteral("of %1 weekly assignments").arg(counts.assignments));
+        local_documents_->set_value(QString::number(documents), QStringLiteral("imported and indexed"));
         // The stat icons are pixmaps in the accent colour: repaint them for the current theme.
-        for (StatCard* card : {courses_started, readings_complete, assignments_complete, local_documents}) {
+        for (StatCard* card : {courses_started_, readings_complete_, assignments_complete_, local_documents_}) {
             card->retint();
         }
 
-        reading_ring->set_progress(static_cast<int>(counts.readings_complete), static_cast<int>(counts.readings));
-        assignment_ring->set_progress(static_cast<int>(counts.assignments_complete),
-                                      static_cast<int>(counts.assignments));
-        progress_note->setText(QStringLiteral("%1/%2 readings \u00B7 %3/%4 assignments")
-                                   .arg(counts.readings_complete)
-                                   .arg(counts.readings)
-                                   .arg(counts.assignments_complete)
-                                   .arg(counts.assignments));
+        reading_ring_->set_progress(static_cast<int>(counts.readings_complete), static_cast<int>(counts.readings));
+        assignment_ring_->set_progress(static_cast<int>(counts.assignments_complete),
+                                       static_cast<int>(counts.assignments));
+        progress_note_->setText(QStringLiteral("%1/%2 readings \u00B7 %3/%4 assignments")
+                                    .arg(counts.readings_complete)
+                                    .arg(counts.readings)
+                                    .arg(counts.assignments_complete)
+                                    .arg(counts.assignments));
 
         const Rows next = curriculum_.next_readings(NEXT_READINGS_LIMIT);
         {
-            TableFiller filler(next_readings);
-            next_readings->setRowCount(static_cast<int>(next.size()));
+            TableFiller filler(next_readings_);
+            next_readings_->setRowCount(static_cast<int>(next.size()));
             for (int i = 0; i < next.size(); ++i) {
                 const Row& row = next[i];
                 const QString access = row.text(QStringLiteral("access_type"));
-                next_readings->setItem(i, 0, cell(row.text(QStringLiteral("code"))));
-                next_readings->setItem(i, 1, cell(row.integer(QStringLiteral("week_number"))));
-                next_readings->setItem(i, 2, cell(row.text(QStringLiteral("reading_title"))));
+                next_readings_->setItem(i, 0, cell(row.text(QStringLiteral("code"))));
+                next_readings_->setItem(i, 1, cell(row.integer(QStringLiteral("week_number"))));
+                next_readings_->setItem(i, 2, cell(row.text(QStringLiteral("reading_title"))));
                 const QString shown =
                     row.integer(QStringLiteral("audio_count")) > 0 ? access + QStringLiteral(" \u00B7 audio") : access;
-                next_readings->setItem(i, 3, set_tone(cell(shown), tone_for_access(access)));
+                next_readings_->setItem(i, 3, set_tone(cell(shown), tone_for_access(access)));
             }
         }
 
         const Rows documents_rows = library_.recent_documents(RECENT_LIMIT);
         {
-            TableFiller filler(recent);
-            recent->setRowCount(static_cast<int>(documents_rows.size()));
+            TableFiller filler(recent_);
+            recent_->setRowCount(static_cast<int>(documents_rows.size()));
             for (int i = 0; i < documents_rows.size(); ++i) {
                 const Row& row = documents_rows[i];
                 QTableWidgetItem* title = cell(row.text(QStringLiteral("title")));
                 title->setData(Qt::UserRole, row.integer(QStringLiteral("id")));
-                recent->setItem(i, 0, title);
-                recent->setItem(i, 1, cell(row.text(QStringLiteral("author"))));
+                recent_->setItem(i, 0, title);
+                recent_->setItem(i, 1, cell(row.text(QStringLiteral("author"))));
                 QString status = row.text(QStringLiteral("reading_status"));
                 if (row.truth(QStringLiteral("missing"))) {
                     status = QStringLiteral("Missing file");
                 } else if (status.isEmpty()) {
                     status = QStringLiteral("Unread");
                 }
-                recent->setItem(i, 2, cell(status));
+                recent_->setItem(i, 2, cell(status));
             }
         }
     });
 }
 
 void DashboardPage::open_recent(int row) {
-    const QTableWidgetItem* item = recent->item(row, 0);
+    const QTableWidgetItem* item = recent_->item(row, 0);
     if (item == nullptr) {
         return;
     }

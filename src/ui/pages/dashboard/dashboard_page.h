@@ -2,11 +2,9 @@
 
 #include "ui/pages/page.h"
 
-#include <QList>
 #include <QString>
 
 class QLabel;
-class QPushButton;
 class QTableWidget;
 
 namespace quorel {
@@ -19,7 +17,8 @@ class StatCard;
 
 // The start page: a read-only overview of the study program and the library. Every control navigates to another
 // page or opens a document; everything shown is recomputed by refresh(), which also runs each time the tab
-// becomes visible again.
+// becomes visible again. A widget whose object name is its style role sits in a holder named for the page
+// (DashboardCoursesStarted, DashboardProgress, DashboardRecent, ...).
 class DashboardPage : public Page {
     Q_OBJECT
 
@@ -35,30 +34,30 @@ public:
 
     void refresh() override;
 
-    // Widgets whose object names are style roles (tests reach them here).
-    QLabel* summary = nullptr;
-    QList<QPushButton*> quick_actions;  // in hero order
-    StatCard* courses_started = nullptr;
-    StatCard* readings_complete = nullptr;
-    StatCard* assignments_complete = nullptr;
-    StatCard* local_documents = nullptr;
-    RingProgress* reading_ring = nullptr;
-    RingProgress* assignment_ring = nullptr;
-    QLabel* progress_note = nullptr;
-    QTableWidget* next_readings = nullptr;
-    QTableWidget* recent = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void build();
-    StatCard* stat(const QString& caption, const QString& icon_name, const QString& target);
+    // A statistic that opens `target`, and its holder named `name` (the card's object name is its style role).
+    QWidget* stat(StatCard*& card, const QString& name, const QString& caption, const QString& icon_name,
+                  const QString& target);
     void open_recent(int row);
 
     CurriculumService& curriculum_;
     LibraryService& library_;
     NoteService& notes_;
+
+    QLabel* summary_ = nullptr;
+    StatCard* courses_started_ = nullptr;
+    StatCard* readings_complete_ = nullptr;
+    StatCard* assignments_complete_ = nullptr;
+    StatCard* local_documents_ = nullptr;
+    RingProgress* reading_ring_ = nullptr;
+    RingProgress* assignment_ring_ = nullptr;
+    QLabel* progress_note_ = nullptr;
+    QTableWidget* next_readings_ = nullptr;
+    QTableWidget* recent_ = nullptr;
 };
 
 }  // namespace quorel

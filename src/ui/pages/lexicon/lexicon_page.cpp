@@ -60,6 +60,7 @@ LexiconPage::LexiconPage(const QString& folder, QWidget* parent) : Page(parent),
     reader_->setObjectName(QStringLiteral("Reader"));
     reader_->setOpenLinks(false);
     splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("LexiconSplitter"));
     splitter_->setHandleWidth(6);
     splitter_->addWidget(results_);
     splitter_->addWidget(reader_);
@@ -106,8 +107,9 @@ void LexiconPage::run_search() {
         try {
             rows = lexicon_.search(lang, query);
             total = lexicon_.entries(lang).size();
-        } catch (const InvalidInput& error) {
-            show_unavailable(error.message());
+        } catch (const InvalidInput&) {
+            // A dictionary that cannot be read says so on the page; other failures reach the guard.
+            show_unavailable(failure_sentence(std::current_exception()));
             return;
         }
         show_unavailable(QString());

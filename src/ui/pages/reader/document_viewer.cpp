@@ -9,11 +9,13 @@
 #include "ui/pages/reader/markdown_html.h"
 #include "ui/theme/palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -65,10 +67,12 @@ DocumentViewer::DocumentViewer(LibraryService& library, qint64 document_id, Sett
     // The row was read a moment ago: the text goes in without asking again.
     guard([this] { render_text(); });
 
-    QScrollBar* bar = reader->verticalScrollBar();
+    QScrollBar* bar = reader_->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
         if (!scrolling_) {
-            scroll_target_.reset();  // the reader moved on its own: a pending restore no longer applies
+            // The reader moved on its own: a pending restore or page no longer applies.
+            scroll_target_.reset();
+            page_block_.reset();
         }
         remember_position(value);
     });
@@ -100,7 +104,7 @@ void DocumentViewer::build_layout() {
             fact_parts << QStringLiteral("%1 page(s)").arg(pages);
         }
     }
-    facts = label(fact_parts.join(QStringLiteral(" \u00b7 ")), QStringLiteral("Muted"), true);
+    QLabel* facts = label(fact_parts.join(QStringLiteral(" \u00b7 ")), QStringLiteral("Muted"), true);
     titles->addWidget(facts);
     heading->addLayout(titles, 1);
 
@@ -113,37 +117,37 @@ void DocumentViewer::build_layout() {
     heading->addWidget(smaller, 0, Qt::AlignTop);
     heading->addWidget(larger, 0, Qt::AlignTop);
     if (document_) {
-        open_button = action_button(QStringLiteral("Open original"), QStringLiteral("external"),
-                                    [this] { guard([this] { open_original(); }); });
-        open_button->setObjectName(QStringLiteral("ReaderOpenOriginal"));
-        heading->addWidget(open_button, 0, Qt::AlignTop);
+        open_button_ = action_button(QStringLiteral("Open original"), QStringLiteral("external"),
+                                     [this] { guard([this] { open_original(); }); });
+        open_button_->setObjectName(QStringLiteral("ReaderOpenOriginal"));
+        heading->addWidget(open_button_, 0, Qt::AlignTop);
     }
     layout->addLayout(heading);
 
     auto* find_row = new QHBoxLayout();
     find_row->setSpacing(8);
-    find_field = new SearchField(QStringLiteral("Search within this document\u2026"), this);
-    connect(find_field, &QLineEdit::returnPressed, this, [this] { guard([this] { find_next(); }); });
+    find_field_ = new SearchField(QStringLiteral("Search within this document\u2026"), this);
+    connect(find_field_, &QLineEdit::returnPressed, this, [this] { guard([this] { find_next(); }); });
     QPushButton* previous = action_button(QStringLiteral("Previous"), QStringLiteral("chevron-left"),
                                           [this] { guard([this] { find_previous(); }); });
     previous->setObjectName(QStringLiteral("ReaderPrevious"));
     QPushButton* next = action_button(QStringLiteral("Next"), QStringLiteral("chevron-right"),
                                       [this] { guard([this] { find_next(); }); });
     next->setObjectName(QStringLiteral("ReaderNext"));
-    status = label(QString(), QStringLiteral("Faint"));
-    status->setMinimumWidth(70);
-    find_row->addWidget(find_field, 1);
+    status_ = label(QString(), QStringLiteral("Faint"));
+    status_->setMinimumWidth(70);
+    find_row->addWidget(find_field_, 1);
     find_row->addWidget(previous);
     find_row->addWidget(next);
-    find_row->addWidget(status);
+    find_row->addWidget(status_);
     layout->addLayout(find_row);
 
-    reader = new QTextBrowser(this);
-    reader->setObjectName(QStringLiteral("Reader"));
-    reader->setOpenLinks(false);
-    reader->setOpenExternalLinks(false);
-    reader->setUndoRedoEnabled(false);
-    layout->addWidget(reader, 1);
+    reader_ = new QTextBrowser(this);
+    reader_->setObjectName(QStringLiteral("Reader"));
+    reader_->setOpenLinks(false);
+    reader_->setOpenExternalLinks(false);
+    reader_->setUndoRedoEnabled(false);
+    layout->addWidget(reader_, 1);
 }
 
 void DocumentViewer::build_context() {
@@ -177,7 +181,9 @@ void DocumentViewer::reset_render() {
     fill_timer_->stop();
     pieces_.clear();
     next_piece_ = 0;
+    page_marks_.clear();
     scroll_target_.reset();
+    page_block_.reset();
 
     const Palette& p = quorel::palette();
     text_format_ = QTextCharFormat();
@@ -209,8 +215,8 @@ void DocumentViewer::render() {
 void DocumentViewer::show_removed() {
     reset_render();
     removed_ = true;
-    if (open_button != nullptr) {
-        open_button->hide();
+    if (open_button_ != nullptr) {
+        open_button_->hide();
     }
     show_html(QStringLiteral("<p>") + REMOVED.toHtmlEscaped() + QStringLiteral("</p>"));
 }
@@ -236,20 +242,20 @@ void DocumentViewer::render_text() {
 
     for (const ReaderFlow& flow : flows) {
         if (!flow.label.isEmpty()) {
-            pieces_.append(Piece{true, flow.label});
+            pieces_.append(Piece{true, flow.label, flow.page});
         }
         for (QString& paragraph : reader_paragraphs(flow.text)) {
             pieces_.append(Piece{false, std::move(paragraph)});
         }
     }
-    reader->clear();
+    reader_->clear();
     fill(FIRST_FILL_CHARS);
     // Text put in at the browser's own cursor carries that cursor along; reading starts at the top.
-    reader->setTextCursor(QTextCursor(reader->document()));
+    reader_->setTextCursor(QTextCursor(reader_->document()));
     if (!filled()) {
         fill_timer_->start();
     }
-    reader->verticalScrollBar()->setValue(0);
+    reader_->verticalScrollBar()->setValue(0);
 }
 
 void DocumentViewer::show_html(const QString& body) {
@@ -272,9 +278,9 @@ void DocumentViewer::show_html(const QString& body) {
             .arg(p.faint)
             .arg(mark_size(font_size_))
             .arg(p.accent, p.raised_alt, p.muted, p.border);
-    reader->setHtml(QStringLiteral("<html><head><style>\n") + style + QStringLiteral("</style></head><body>") + body +
-                    QStringLiteral("</body></html>"));
-    reader->verticalScrollBar()->setValue(0);
+    reader_->setHtml(QStringLiteral("<html><head><style>\n") + style + QStringLiteral("</style></head><body>") + body +
+                     QStringLiteral("</body></html>"));
+    reader_->verticalScrollBar()->setValue(0);
     Q_EMIT fill_finished();
 }
 
@@ -282,7 +288,7 @@ void DocumentViewer::fill(qsizetype chars) {
     if (filled()) {
         return;
     }
-    QTextCursor cursor(reader->document());
+    QTextCursor cursor(reader_->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     qsizetype put = 0;
@@ -300,6 +306,9 @@ void DocumentViewer::fill(qsizetype chars) {
         QString text = piece.text;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         cursor.insertText(text, format);
+        if (piece.mark && piece.page > 0) {
+            page_marks_.append({cursor.blockNumber(), piece.page});
+        }
         ++next_piece_;
         put += text.size();
         if (chars > 0 && put >= chars) {
@@ -326,14 +335,14 @@ void DocumentViewer::finish_fill() {
     try_scroll_target();
 }
 
-QString DocumentViewer::plain_text() const { return reader->document()->toPlainText(); }
+QString DocumentViewer::plain_text() const { return reader_->document()->toPlainText(); }
 
 void DocumentViewer::adjust_font(int step) {
     font_size_ = std::clamp(font_size_ + step, MIN_FONT_PT, MAX_FONT_PT);
     if (settings_ != nullptr) {
         settings_->set("reader_font_size", font_size_);
     }
-    const int noted = reader->verticalScrollBar()->value();
+    const int noted = reader_->verticalScrollBar()->value();
     render();
     scroll_to(noted);
 }
@@ -343,23 +352,23 @@ void DocumentViewer::find_next() { find(false); }
 void DocumentViewer::find_previous() { find(true); }
 
 void DocumentViewer::find(bool backward) {
-    const QString text = find_field->text().trimmed();
+    const QString text = find_field_->text().trimmed();
     if (text.isEmpty()) {
-        status->clear();
+        status_->clear();
         return;
     }
     finish_fill();
     const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    if (!reader->find(text, flags)) {
-        QTextCursor cursor = reader->textCursor();
+    if (!reader_->find(text, flags)) {
+        QTextCursor cursor = reader_->textCursor();
         cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        reader->setTextCursor(cursor);
-        if (!reader->find(text, flags)) {
-            status->setText(QStringLiteral("No match"));
+        reader_->setTextCursor(cursor);
+        if (!reader_->find(text, flags)) {
+            status_->setText(QStringLiteral("No match"));
             return;
         }
     }
-    status->clear();
+    status_->clear();
 }
 
 void DocumentViewer::open_original() {
@@ -392,7 +401,7 @@ void DocumentViewer::flush_position() {
 }
 
 void DocumentViewer::restore_position() {
-    if (settings_ == nullptr) {
+    if (settings_ == nullptr || page_requested_) {
         return;
     }
     const ordered_json positions = settings_->get("reader_positions", ordered_json::object());
@@ -411,11 +420,49 @@ void DocumentViewer::scroll_to(int value) {
     try_scroll_target();
 }
 
+void DocumentViewer::show_page(int page) {
+    const auto piece =
+        std::find_if(pieces_.cbegin(), pieces_.cend(), [page](const Piece& p) { return p.mark && p.page == page; });
+    if (page <= 0 || piece == pieces_.cend()) {
+        return;
+    }
+    while (next_piece_ <= piece - pieces_.cbegin()) {
+        fill(FILL_SLICE_CHARS);
+    }
+    const auto mark = std::find_if(page_marks_.cbegin(), page_marks_.cend(),
+                                   [page](const std::pair<int, int>& m) { return m.second == page; });
+    if (mark == page_marks_.cend()) {
+        return;
+    }
+    // Find starts from the page, too. (Placing the cursor scrolls, which drops any earlier target.)
+    reader_->setTextCursor(QTextCursor(reader_->document()->findBlockByNumber(mark->first)));
+    page_requested_ = true;
+    page_block_ = mark->first;
+    try_scroll_target();
+}
+
+int DocumentViewer::current_page() const {
+    const int top = reader_->cursorForPosition(QPoint(0, 0)).blockNumber();
+    int page = 0;
+    for (const auto& [block, number] : page_marks_) {
+        if (block > top) {
+            break;
+        }
+        page = number;
+    }
+    return page;
+}
+
 void DocumentViewer::try_scroll_target() {
+    if (page_block_) {
+        // Where the mark is depends on the layout, which changes with the width until the reader is shown.
+        const QTextBlock block = reader_->document()->findBlockByNumber(*page_block_);
+        scroll_target_ = qRound(reader_->document()->documentLayout()->blockBoundingRect(block).top());
+    }
     if (!scroll_target_) {
         return;
     }
-    QScrollBar* bar = reader->verticalScrollBar();
+    QScrollBar* bar = reader_->verticalScrollBar();
     // While the text is still being filled in, a place further down waits for it.
     if (bar->maximum() < *scroll_target_ && !filled()) {
         return;
@@ -423,7 +470,7 @@ void DocumentViewer::try_scroll_target() {
     scrolling_ = true;
     bar->setValue(*scroll_target_);
     scrolling_ = false;
-    if (bar->value() == *scroll_target_) {
+    if (bar->value() == *scroll_target_ && !page_block_) {
         scroll_target_.reset();
     }
 }

@@ -10,6 +10,7 @@
 #include <QTextCharFormat>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -25,7 +26,9 @@ class SettingsStore;
 
 // The reading view of one imported document: its stored text page by page with page marks, an adjustable text
 // size, find-in-text, the original file, and a remembered scroll position. Large documents are filled into the
-// text document in slices after the first screen, so opening one never blocks the window for long.
+// text document in slices after the first screen, so opening one never blocks the window for long. Its parts
+// are found by their style roles: "Reader" (the text), "GlobalSearch" (find), "Faint" (the find status) and
+// "Muted" (the facts line).
 class DocumentViewer : public ReaderPage {
     Q_OBJECT
 
@@ -45,6 +48,13 @@ public:
     ~DocumentViewer() override;
 
     bool emit_context() override;
+    // Brings the page's mark to the top of the view (filling the text in up to it) and keeps it there while the
+    // text is laid out, until the reader is scrolled; a page the text does not mark is ignored. The remembered
+    // position is not restored over it.
+    void show_page(int page) override;
+    // The page at the top of the view: the last page mark at or above it; 0 before the first mark or for text
+    // without pages.
+    int current_page() const;
 
     // Rebuilds the text from the stored chunks (first screen now, the rest in slices); resets to the top.
     void render();
@@ -66,12 +76,6 @@ public:
     // The text as shown, paragraphs separated by "\n" (for tests and find).
     QString plain_text() const;
 
-    QTextBrowser* reader = nullptr;
-    SearchField* find_field = nullptr;
-    QLabel* status = nullptr;
-    QLabel* facts = nullptr;
-    QPushButton* open_button = nullptr;
-
 Q_SIGNALS:
     // The whole document is in the reader (after the last slice).
     void fill_finished();
@@ -90,6 +94,7 @@ private:
     struct Piece {
         bool mark = false;
         QString text;
+        int page = 0;  // of a page mark
     };
 
     void build_layout();
@@ -105,6 +110,10 @@ private:
 
     LibraryService& library_;
     SettingsStore* settings_;
+    QTextBrowser* reader_ = nullptr;
+    SearchField* find_field_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* open_button_ = nullptr;
     std::optional<Row> document_;
     int font_size_ = DEFAULT_FONT_PT;
     std::optional<int> pending_position_;
@@ -118,7 +127,12 @@ private:
     QTextBlockFormat text_block_;
     QTextCharFormat mark_format_;
     QTextBlockFormat mark_block_;
+    // (block number, page) of every page mark filled in, in order.
+    QList<std::pair<int, int>> page_marks_;
     std::optional<int> scroll_target_;
+    // The block of the page mark show_page keeps at the top; its place is measured anew at each try.
+    std::optional<int> page_block_;
+    bool page_requested_ = false;
     bool scrolling_ = false;
     bool removed_ = false;  // the document's row went away while the viewer was open
 };

@@ -54,7 +54,9 @@ QList<ReaderFlow> reader_flows(const Rows& chunks) {
         const QString label = label_of(chunk);
         const QString text = chunk.text(QStringLiteral("chunk_text"));
         if (flows.isEmpty() || (!label.isEmpty() && label != shown)) {
-            flows.append(ReaderFlow{label, text});
+            const bool paged = !chunk.is_null(QStringLiteral("page_number"));
+            flows.append(
+                ReaderFlow{label, text, paged ? static_cast<int>(chunk.integer(QStringLiteral("page_number"))) : 0});
             if (!label.isEmpty()) {
                 shown = label;
             }

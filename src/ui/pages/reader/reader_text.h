@@ -12,6 +12,7 @@ namespace quorel {
 struct ReaderFlow {
     QString label;
     QString text;
+    int page = 0;  // the page number (from 1) the mark names; 0 for a section heading or text without pages
 };
 
 // Groups the chunk rows (page_number, section_heading, chunk_text, char_start, char_end, in reading order) into

@@ -46,8 +46,9 @@ void open_entry(Page* page, EntryDialog* dialog, std::function<void(const QVaria
         const bool stored = page->guard([&] {
             try {
                 store(dialog->values());
-            } catch (const InvalidInput& error) {
-                dialog->show_error(error.message());
+            } catch (const InvalidInput&) {
+                // The sentence shows in the dialog too, which stays open for the user to mend the entry.
+                dialog->show_error(failure_sentence(std::current_exception()));
                 throw;
             }
         });

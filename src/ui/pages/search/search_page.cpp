@@ -95,14 +95,17 @@ SearchPage::SearchPage(SearchService& search, QWidget* parent) : Page(parent), s
                                                  "readings, and structured records. Quote a phrase, or combine "
                                                  "terms with AND, OR, NOT.")));
 
-    query_field = new SearchField(QStringLiteral("Try \"consubstantial\" or homoousios AND Nicaea"), this);
-    query_field->setObjectName(QStringLiteral("GlobalSearch"));
-    connect(query_field, &QLineEdit::returnPressed, this, [this] { run_search(); });
+    query_field_ = new SearchField(QStringLiteral("Try \"consubstantial\" or homoousios AND Nicaea"), this);
+    query_field_->setObjectName(QStringLiteral("GlobalSearch"));
+    connect(query_field_, &QLineEdit::returnPressed, this, [this] { run_search(); });
     QPushButton* go = action_button(
         QStringLiteral("Search"), QStringLiteral("search"), [this] { run_search(); }, true);
-    layout->addLayout(h_layout({query_field, go}, 8));
+    layout->addLayout(h_layout({query_field_, go}, 8));
 
-    auto* chip_row = new QHBoxLayout();
+    auto* chip_holder = new QWidget(this);
+    chip_holder->setObjectName(QStringLiteral("SearchScopes"));
+    auto* chip_row = new QHBoxLayout(chip_holder);
+    chip_row->setContentsMargins(0, 0, 0, 0);
     chip_row->setSpacing(6);
     chips_ = new QButtonGroup(this);
     chips_->setExclusive(true);
@@ -120,48 +123,39 @@ SearchPage::SearchPage(SearchService& search, QWidget* parent) : Page(parent), s
         connect(button, &QPushButton::clicked, this, [this, type] { set_scope(type); });
     }
     chip_row->addStretch(1);
-    layout->addLayout(chip_row);
+    layout->addWidget(chip_holder);
 
     stack_ = new QStackedWidget(this);
-    results = new QListWidget(stack_);
-    results->setObjectName(QStringLiteral("FlatList"));
-    results->setSpacing(2);
-    results->setUniformItemSizes(true);
-    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    results->setItemDelegate(new SearchResultDelegate(results));
-    connect(results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open_item(item); });
-    stack_->addWidget(results);
+    results_ = new QListWidget(stack_);
+    results_->setObjectName(QStringLiteral("FlatList"));
+    results_->setSpacing(2);
+    results_->setUniformItemSizes(true);
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setItemDelegate(new SearchResultDelegate(results_));
+    connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { open_item(item); });
+    stack_->addWidget(results_);
     empty_holder_ = new QWidget(stack_);
     auto* empty_layout = new QVBoxLayout(empty_holder_);
     empty_layout->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(empty_holder_);
     layout->addWidget(stack_, 1);
 
-    summary = label(PROMPT, QStringLiteral("Faint"));
-    layout->addWidget(summary);
+    summary_ = label(PROMPT, QStringLiteral("Faint"));
+    layout->addWidget(summary_);
     show_empty(QStringLiteral("search"), QStringLiteral("Search every indexed source"),
                QStringLiteral("Documents, notes, projects, Scripture, course readings and structured records share "
                               "one index. Quote a phrase, or combine terms with AND, OR, NOT."));
 }
 
-QPushButton* SearchPage::chip(const QString& label) const {
-    for (QAbstractButton* button : chips_->buttons()) {
-        if (button->text() == label) {
-            return qobject_cast<QPushButton*>(button);
-        }
-    }
-    return nullptr;
-}
-
 void SearchPage::set_scope(const QString& entity_type) {
     scope_ = entity_type.isEmpty() ? std::nullopt : std::optional<QString>(entity_type);
-    if (!query_field->text().trimmed().isEmpty()) {
+    if (!query_field_->text().trimmed().isEmpty()) {
         run_search();
     }
 }
 
 void SearchPage::run_query(const QString& query) {
-    query_field->setText(query);
+    query_field_->setText(query);
     run_search();
 }
 
@@ -186,33 +180,35 @@ void SearchPage::show_empty(const QString& icon, const QString& title, const QSt
 
 void SearchPage::run_search() {
     guard([this] {
-        results->clear();
-        const QString query = query_field->text().trimmed();
+        results_->clear();
+        const QString query = query_field_->text().trimmed();
         if (query.isEmpty()) {
-            summary->setText(PROMPT);
+            summary_->setText(PROMPT);
             show_empty(QStringLiteral("search"), QStringLiteral("Search every indexed source"), PROMPT);
             return;
         }
         QList<SearchResult> hits;
         try {
             hits = search_.search(query, scope_, RESULT_LIMIT);
-        } catch (const InvalidInput& error) {
-            Q_EMIT notify(QStringLiteral("Search query error: ") + error.message(), QStringLiteral("danger"));
-            summary->setText(error.message());
+        } catch (const InvalidInput&) {
+            // A query FTS5 cannot parse is shown on the page; other failures reach the guard.
+            const QString sentence = failure_sentence(std::current_exception());
+            Q_EMIT notify(QStringLiteral("Search query error: ") + sentence, QStringLiteral("danger"));
+            summary_->setText(sentence);
             show_empty(QStringLiteral("alert"), QStringLiteral("Search query error"),
-                       error.message() + QStringLiteral("\nPut a phrase in double quotes, and write AND, OR or NOT "
-                                                        "between whole terms."));
+                       sentence + QStringLiteral("\nPut a phrase in double quotes, and write AND, OR or NOT "
+                                                 "between whole terms."));
             return;
         }
         const QString quoted = QStringLiteral("\u201c") + query + QStringLiteral("\u201d");
         if (hits.isEmpty()) {
             const QString message =
                 QStringLiteral("No indexed source matches %1. Try fewer or broader terms.").arg(quoted);
-            summary->setText(message);
+            summary_->setText(message);
             show_empty(QStringLiteral("search"), QStringLiteral("No matches"), message);
             return;
         }
-        results->setUpdatesEnabled(false);
+        results_->setUpdatesEnabled(false);
         for (const SearchResult& hit : hits) {
             auto* item = new QListWidgetItem();
             const Kind kind = kind_of(hit.entity_type);
@@ -232,11 +228,11 @@ void SearchPage::run_search() {
             item->setData(SearchResultDelegate::EntityIdRole, hit.entity_id);
             item->setData(SearchResultDelegate::LocationRole, hit.location.value_or(QString()));
             item->setToolTip(excerpt_plain(snippet));
-            results->addItem(item);
+            results_->addItem(item);
         }
-        results->setUpdatesEnabled(true);
-        stack_->setCurrentWidget(results);
-        summary->setText(QStringLiteral("%1 result(s) for %2.").arg(hits.size()).arg(quoted));
+        results_->setUpdatesEnabled(true);
+        stack_->setCurrentWidget(results_);
+        summary_->setText(QStringLiteral("%1 result(s) for %2.").arg(hits.size()).arg(quoted));
     });
 }
 

@@ -12,7 +12,6 @@ class QButtonGroup;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
 class QStackedWidget;
 
 namespace quorel {
@@ -22,7 +21,8 @@ class SearchService;
 
 // One full-text query over the whole index, optionally narrowed to one kind of source by the scope chips; the
 // hits are listed with their kind, author, location and a highlighted excerpt, and activating one asks the
-// window to open it.
+// window to open it. The chips sit in "SearchScopes"; the query field, the hit list and the summary line are
+// found by their style roles (GlobalSearch, FlatList, Faint).
 class SearchPage : public Page {
     Q_OBJECT
 
@@ -52,13 +52,9 @@ public:
     void refresh() override;
     // The entity type searched, or none for everything.
     std::optional<QString> scope() const { return scope_; }
-    QPushButton* chip(const QString& label) const;
-
-    SearchField* query_field = nullptr;
-    QListWidget* results = nullptr;
-    QLabel* summary = nullptr;
 
 Q_SIGNALS:
+    // A hit was activated: its entity type, id and location as the search gave them (a document's id and page).
     void open_result(const QString& entity_type, qint64 entity_id, const QString& location);
 
 private:
@@ -68,6 +64,9 @@ private:
 
     SearchService& search_;
     std::optional<QString> scope_;
+    SearchField* query_field_ = nullptr;
+    QListWidget* results_ = nullptr;
+    QLabel* summary_ = nullptr;
     QButtonGroup* chips_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_holder_ = nullptr;
