@@ -44,6 +44,8 @@ namespace {
 
 QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette().muted, 16); }
 
+}  // namespace
+
 // The window as its pages see it.
 class WindowHost : public PageHost {
 public:
@@ -80,8 +82,6 @@ private:
     MainWindow& window_;
 };
 
-}  // namespace
-
 MainWindow::MainWindow(Services& services_, QWidget* parent)
     : QMainWindow(parent), services(services_), paths(services_.paths), settings(services_.settings) {
     setWindowTitle(QString::fromLatin1(APP_NAME));
@@ -94,7 +94,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
 
     tasks_ = new TaskRunner(this);
     host_ = new WindowHost(*this);
-    toasts = std::make_unique<ToastManager>(this);
+    toasts_ = std::make_unique<ToastManager>(this);
     build_shell();
     bind_shortcuts(*this);
     build_status_bar();
@@ -153,7 +153,7 @@ void MainWindow::build_shell() {
     context = splitter->context;
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
-    toasts->host = central;
+    toasts_->host = central;
 
     connect(header, &HeaderBar::search_submitted, this, &MainWindow::run_global_search);
     connect(header, &HeaderBar::palette_requested, this, &MainWindow::open_command_palette);
@@ -296,6 +296,8 @@ void MainWindow::close_tab(int index) {
     }
 }
 
+void MainWindow::close_current_tab() { close_tab(tabs->currentIndex()); }
+
 void MainWindow::next_tab() {
     if (const int count = tabs->count(); count > 0) {
         tabs->setCurrentIndex((tabs->currentIndex() + 1) % count);
@@ -334,7 +336,7 @@ void MainWindow::open_user_guide() {
     }
 }
 
-void MainWindow::show_toast(const QString& message, const QString& tone) { toasts->show(message, tone); }
+void MainWindow::show_toast(const QString& message, const QString& tone) { toasts_->show(message, tone); }
 
 void MainWindow::focus_global_search() {
     header->search->setFocus(Qt::ShortcutFocusReason);
@@ -376,7 +378,7 @@ void MainWindow::set_theme(const QString& theme) {
         const QString name = page_name(tabs->widget(i));
         tabs->setTabIcon(i, tab_icon(name.isEmpty() ? QStringLiteral("document") : page_icon(name)));
     }
-    toasts->rebuild();
+    toasts_->rebuild();
     Q_EMIT theme_switched(theme);
 }
 
@@ -420,7 +422,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    toasts->restack();
+    toasts_->restack();
 }
 
 }  // namespace quorel

@@ -90,12 +90,10 @@ public:
     // The reader tab of a document, or null.
     ReaderPage* reader(qint64 document_id) const;
 
-    QTabWidget* tabs = nullptr;
-    HeaderBar* header = nullptr;
-    NavigationSidebar* sidebar = nullptr;
-    ContextPanel* context = nullptr;
-    WorkspaceSplitter* splitter = nullptr;
-    std::unique_ptr<ToastManager> toasts;
+    // The toasts shown over the window.
+    ToastManager& toasts() const { return *toasts_; }
+    // Closes the tab in front.
+    void close_current_tab();
 
     // The bundled-text import (started at construction) and the scheduled backup (start-up starts it once the
     // window is shown).
@@ -120,6 +118,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The shell's widgets; tests find them by object name ("Tabs", "HeaderBar", "Sidebar", "ContextPanel").
+    QTabWidget* tabs = nullptr;
+    HeaderBar* header = nullptr;
+    NavigationSidebar* sidebar = nullptr;
+    ContextPanel* context = nullptr;
+    WorkspaceSplitter* splitter = nullptr;
+    std::unique_ptr<ToastManager> toasts_;
+
+    // The window as its pages see it reaches the context panel.
+    friend class WindowHost;
+
     Page* build_page(const PageEntry& entry);
     void connect_page(Page* page);
     void build_shell();

@@ -8,6 +8,7 @@
 #include "services/library_service.h"
 #include "services/starter_library_service.h"
 #include "support/temp_library.h"
+#include "support/window_parts.h"
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
 #include "ui/pages/page.h"
@@ -42,17 +43,22 @@
 using namespace quorel;
 using testing::TempLibrary;
 
+using quorel::testing::context_of;
+using quorel::testing::header_of;
+using quorel::testing::sidebar_of;
+using quorel::testing::tabs_of;
+
 namespace {
 
 QStringList tab_titles(const MainWindow& window) {
     QStringList titles;
-    for (int i = 0; i < window.tabs->count(); ++i) {
-        titles.append(window.tabs->tabText(i));
+    for (int i = 0; i < tabs_of(window)->count(); ++i) {
+        titles.append(tabs_of(window)->tabText(i));
     }
     return titles;
 }
 
-QString current_title(const MainWindow& window) { return window.tabs->tabText(window.tabs->currentIndex()); }
+QString current_title(const MainWindow& window) { return tabs_of(window)->tabText(tabs_of(window)->currentIndex()); }
 
 // A data folder with a settings file holding `values`, and the window over it.
 struct Fixture {
@@ -112,14 +118,14 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorel Library"));
         QCOMPARE(window.minimumSize(), QSize(1000, 660).boundedTo(window.screen()->availableSize()));
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
-        QVERIFY(!window.context->isHidden());
-        QVERIFY(!window.sidebar->collapsed);
+        QVERIFY(!context_of(window)->isHidden());
+        QVERIFY(!sidebar_of(window)->collapsed);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The settings defaults; the workspace takes what is left.
-        QCOMPARE(window.sidebar->width(), 220);
-        QCOMPARE(window.context->width(), 290);
-        QVERIFY(window.sidebar->button(QStringLiteral("Dashboard"))->isChecked());
+        QCOMPARE(sidebar_of(window)->width(), 220);
+        QCOMPARE(context_of(window)->width(), 290);
+        QVERIFY(sidebar_of(window)->button(QStringLiteral("Dashboard"))->isChecked());
         // Only the page on screen is built; the others are built when first opened and then kept.
         QCOMPARE(window.pages().size(), 1);
         QCOMPARE(window.pages().first().first, QStringLiteral("Dashboard"));
@@ -168,10 +174,10 @@ private Q_SLOTS:
         window.open_page(QStringLiteral("Notes"));
         QCOMPARE(tab_titles(window), (QStringList{"Dashboard", "Notes", "Library"}));
         QCOMPARE(current_title(window), QStringLiteral("Notes"));
-        QVERIFY(window.sidebar->button(QStringLiteral("Notes"))->isChecked());
+        QVERIFY(sidebar_of(window)->button(QStringLiteral("Notes"))->isChecked());
         window.open_page(QStringLiteral("Not a page"));
-        QCOMPARE(window.tabs->count(), 3);
-        QVERIFY(!window.tabs->tabIcon(1).isNull());
+        QCOMPARE(tabs_of(window)->count(), 3);
+        QVERIFY(!tabs_of(window)->tabIcon(1).isNull());
     }
 
     void closing_and_reopening_a_page_keeps_the_page() {
@@ -179,14 +185,14 @@ private Q_SLOTS:
         MainWindow& window = fixture.open();
         window.open_page(QStringLiteral("Notes"));
         Page* notes = window.page(QStringLiteral("Notes"));
-        window.close_tab(window.tabs->indexOf(notes));
+        window.close_tab(tabs_of(window)->indexOf(notes));
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.open_page(QStringLiteral("Notes"));
-        QCOMPARE(window.tabs->currentWidget(), notes);
+        QCOMPARE(tabs_of(window)->currentWidget(), notes);
         window.close_tab(-1);
         window.close_tab(99);
-        QCOMPARE(window.tabs->count(), 2);
+        QCOMPARE(tabs_of(window)->count(), 2);
     }
 
     void only_the_page_in_front_fills_the_context_panel() {
@@ -195,11 +201,11 @@ private Q_SLOTS:
         window.open_page(QStringLiteral("Councils"));
         Page* councils = window.page(QStringLiteral("Councils"));
         window.open_page(QStringLiteral("Notes"));
-        window.context->clear();
+        context_of(window)->clear();
         ContextPayload payload;
         payload.title = QStringLiteral("Nicaea");
         const auto shows_nicaea = [&window] {
-            for (const QLabel* label : window.context->body_widget()->findChildren<QLabel*>()) {
+            for (const QLabel* label : context_of(window)->body_widget()->findChildren<QLabel*>()) {
                 if (label->text().contains(QStringLiteral("Nicaea"))) {
                     return true;
                 }
@@ -240,11 +246,11 @@ private Q_SLOTS:
         QCOMPARE(current_title(window), QStringLiteral("First Apology"));
         // A reader is no page: no navigation entry is active, and its context fills the panel.
         for (const QString& name : NAVIGATION) {
-            QVERIFY(!window.sidebar->button(name)->isChecked());
+            QVERIFY(!sidebar_of(window)->button(name)->isChecked());
         }
         QPointer<QWidget> reader(window.reader(id));
         QVERIFY(reader != nullptr);
-        window.close_tab(window.tabs->indexOf(reader));
+        window.close_tab(tabs_of(window)->indexOf(reader));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(reader.isNull());
 
@@ -262,34 +268,34 @@ private Q_SLOTS:
         MainWindow& window = fixture.show();
         window.open_page(QStringLiteral("Notes"));
         window.open_page(QStringLiteral("Maps"));
-        QCOMPARE(window.tabs->currentIndex(), 2);
+        QCOMPARE(tabs_of(window)->currentIndex(), 2);
         QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(window.tabs->currentIndex(), 0);
+        QCOMPARE(tabs_of(window)->currentIndex(), 0);
         QTest::keyClick(&window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(window.tabs->currentIndex(), 2);
+        QCOMPARE(tabs_of(window)->currentIndex(), 2);
         QTest::keyClick(&window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(window.tabs->currentIndex(), 1);
+        QCOMPARE(tabs_of(window)->currentIndex(), 1);
 
         // Ctrl+W closes the current tab; with no tab left it does nothing.
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
         }
-        QCOMPARE(window.tabs->count(), 0);
+        QCOMPARE(tabs_of(window)->count(), 0);
         window.next_tab();
         window.previous_tab();
-        QCOMPARE(window.tabs->currentIndex(), -1);
+        QCOMPARE(tabs_of(window)->currentIndex(), -1);
     }
 
     void shortcuts_toggle_panels() {
         Fixture fixture;
         MainWindow& window = fixture.show();
         QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(window.sidebar->collapsed);
+        QVERIFY(sidebar_of(window)->collapsed);
         QVERIFY(fixture.saved()["sidebar_collapsed"] == true);  // saved at once
         QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(window.context->isHidden());
+        QVERIFY(context_of(window)->isHidden());
         QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(window.header->search->hasFocus());
+        QVERIFY(header_of(window)->search->hasFocus());
     }
 
     void closing_writes_the_layout() {
@@ -297,7 +303,7 @@ private Q_SLOTS:
         MainWindow& window = fixture.show();
         window.open_page(QStringLiteral("Notes"));
         window.open_page(QStringLiteral("Maps"));
-        window.tabs->tabBar()->moveTab(2, 0);  // the user rearranged the tabs
+        tabs_of(window)->tabBar()->moveTab(2, 0);  // the user rearranged the tabs
         const qint64 id = fixture.import_text(QStringLiteral("notes.txt"), "Text.", QStringLiteral("Notes"));
         window.open_document(id);  // a reader titled like a page is not saved as a page
         QVERIFY(window.close());
@@ -327,13 +333,13 @@ private Q_SLOTS:
         SettingsStore reread(fixture.library.paths().settings());
         Services again_services(fixture.library.db(), fixture.library.paths(), reread);
         MainWindow again(again_services);
-        QVERIFY(again.sidebar->collapsed);
-        QVERIFY(again.context->isHidden());
+        QVERIFY(sidebar_of(again)->collapsed);
+        QVERIFY(context_of(again)->isHidden());
         // Shown again, the panel comes back at the width it had, not at its minimum.
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         again.toggle_context_panel();
-        QCOMPARE(again.context->width(), 290);
+        QCOMPARE(context_of(again)->width(), 290);
     }
 
     void search_hits_are_routed() {
@@ -342,7 +348,7 @@ private Q_SLOTS:
         MainWindow& window = fixture.open();
         // A hit for a document removed since the search opens nothing.
         window.open_search_result(QStringLiteral("document"), id + 1000);
-        QCOMPARE(window.tabs->count(), 1);
+        QCOMPARE(tabs_of(window)->count(), 1);
         window.open_search_result(QStringLiteral("document"), id, QStringLiteral("3"));  // a page the text lacks
         QCOMPARE(current_title(window), QStringLiteral("City"));
         window.open_search_result(QStringLiteral("council"), 1);
@@ -383,7 +389,7 @@ private Q_SLOTS:
         window.open_search_result(QStringLiteral("document"), id, location);
         auto* viewer = qobject_cast<DocumentViewer*>(window.reader(id));
         QVERIFY(viewer != nullptr);
-        QCOMPARE(window.tabs->currentWidget(), viewer);
+        QCOMPARE(tabs_of(window)->currentWidget(), viewer);
         QTRY_COMPARE(viewer->current_page(), page);
         // And keeps it there while the window lays the text out.
         QTest::qWait(100);
@@ -393,8 +399,8 @@ private Q_SLOTS:
     void global_search_ignores_blank_queries() {
         Fixture fixture;
         MainWindow& window = fixture.open();
-        window.header->search->setText(QStringLiteral("    "));
-        QTest::keyClick(window.header->search, Qt::Key_Return);
+        header_of(window)->search->setText(QStringLiteral("    "));
+        QTest::keyClick(header_of(window)->search, Qt::Key_Return);
         QCOMPARE(tab_titles(window), QStringList{QStringLiteral("Dashboard")});
         window.run_global_search(QStringLiteral("grace"));
         QCOMPARE(current_title(window), QStringLiteral("Search"));
@@ -404,10 +410,10 @@ private Q_SLOTS:
         Fixture fixture;
         MainWindow& window = fixture.open();
         window.open_user_guide();
-        QCOMPARE(window.toasts->active().size(), 1);
-        QCOMPARE(window.toasts->active().first()->message(),
+        QCOMPARE(window.toasts().active().size(), 1);
+        QCOMPARE(window.toasts().active().first()->message(),
                  QStringLiteral("The user guide is still being installed \u2014 try again in a moment."));
-        QCOMPARE(window.toasts->active().first()->tone(), QStringLiteral("info"));
+        QCOMPARE(window.toasts().active().first()->tone(), QStringLiteral("info"));
 
         fixture.import_text(QStringLiteral("guide.txt"), "How to use it.", QStringLiteral("Quorel Library User Guide"));
         window.open_user_guide();
@@ -443,25 +449,25 @@ private Q_SLOTS:
         window.open_page(QStringLiteral("Notes"));
         ContextPayload payload;
         payload.title = QStringLiteral("Something");
-        window.context->set_context(payload);
+        context_of(window)->set_context(payload);
         window.show_toast(QStringLiteral("Saved."), QStringLiteral("success"));
 
         window.toggle_theme();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The toast still up is shown again, built in the new theme's colours.
-        QCOMPARE(window.toasts->active().size(), 1);
-        QCOMPARE(window.toasts->active().first()->message(), QStringLiteral("Saved."));
-        QCOMPARE(window.toasts->active().first()->tone(), QStringLiteral("success"));
+        QCOMPARE(window.toasts().active().size(), 1);
+        QCOMPARE(window.toasts().active().first()->message(), QStringLiteral("Saved."));
+        QCOMPARE(window.toasts().active().first()->tone(), QStringLiteral("success"));
         QVERIFY(fixture.saved()["theme"] == "light");
         QVERIFY(!quorel::palette().is_dark());
-        QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("moon"));
-        QVERIFY(window.sidebar->button(QStringLiteral("Notes"))->isChecked());
-        QVERIFY(window.context->body_widget()->findChildren<QLabel*>().size() == 2);  // the empty state again
+        QCOMPARE(header_of(window)->theme_button->property("iconName").toString(), QStringLiteral("moon"));
+        QVERIFY(sidebar_of(window)->button(QStringLiteral("Notes"))->isChecked());
+        QVERIFY(context_of(window)->body_widget()->findChildren<QLabel*>().size() == 2);  // the empty state again
 
         window.toggle_theme();
         QVERIFY(fixture.saved()["theme"] == "dark");
         QVERIFY(quorel::palette().is_dark());
-        QCOMPARE(window.header->theme_button->property("iconName").toString(), QStringLiteral("sun"));
+        QCOMPARE(header_of(window)->theme_button->property("iconName").toString(), QStringLiteral("sun"));
     }
 
     void a_page_built_late_is_wired_like_the_first() {
@@ -473,9 +479,9 @@ private Q_SLOTS:
         Page* notes = window.built_page(QStringLiteral("Notes"));
         QVERIFY(notes != nullptr);
         // Its context reached the panel, and its toasts reach the window.
-        QVERIFY(window.context->body_widget()->findChildren<QLabel*>().size() > 2);
+        QVERIFY(context_of(window)->body_widget()->findChildren<QLabel*>().size() > 2);
         Q_EMIT notes->notify(QStringLiteral("Late but here."), QStringLiteral("info"));
-        QCOMPARE(window.toasts->active().last()->message(), QStringLiteral("Late but here."));
+        QCOMPARE(window.toasts().active().last()->message(), QStringLiteral("Late but here."));
         Q_EMIT notes->navigate(QStringLiteral("Maps"));
         QCOMPARE(current_title(window), QStringLiteral("Maps"));
         window.toggle_theme();
@@ -541,11 +547,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.width() <= available.width());
         const QRect inside = window.rect();
-        for (QWidget* widget : {static_cast<QWidget*>(window.header), static_cast<QWidget*>(window.statusBar())}) {
+        for (QWidget* widget : {static_cast<QWidget*>(header_of(window)), static_cast<QWidget*>(window.statusBar())}) {
             const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
             QVERIFY2(inside.contains(area), widget->metaObject()->className());
         }
-        for (QPushButton* button : window.header->findChildren<QPushButton*>()) {
+        for (QPushButton* button : header_of(window)->findChildren<QPushButton*>()) {
             if (button->isVisible()) {
                 const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
                 QVERIFY2(inside.contains(area), qPrintable(button->toolTip()));
@@ -561,14 +567,14 @@ private Q_SLOTS:
         window.resize(1900, 1000);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.sidebar->width(), 220);
-        QCOMPARE(window.context->width(), 290);
+        QCOMPARE(sidebar_of(window)->width(), 220);
+        QCOMPARE(context_of(window)->width(), 290);
         window.resize(1100, 700);
         QTest::qWait(20);
         window.resize(1600, 900);
         QTest::qWait(20);
-        QCOMPARE(window.sidebar->width(), 220);
-        QCOMPARE(window.context->width(), 290);
+        QCOMPARE(sidebar_of(window)->width(), 220);
+        QCOMPARE(context_of(window)->width(), 290);
     }
 
     void install_status_text_cuts_long_titles() {

@@ -61,11 +61,7 @@ int main(int argc, char** argv) {
             QString file = name;
             const bool document = name.startsWith(QLatin1String("Document="));
             if (name == QLatin1String("reader") || document) {
-                for (int i = window->tabs->count() - 1; i >= 0; --i) {
-                    if (qobject_cast<quorel::ReaderPage*>(window->tabs->widget(i)) != nullptr) {
-                        window->close_tab(i);
-                    }
-                }
+                window->close_readers();
                 if (document) {
                     window->open_document(name.mid(9).toLongLong());
                     file = QStringLiteral("document-") + name.mid(9);

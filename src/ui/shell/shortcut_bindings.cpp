@@ -24,7 +24,7 @@ void bind_shortcuts(MainWindow& window) {
             case ShortcutCommand::ImportDocuments:
                 return window.open_page(IMPORT_CENTER, true);
             case ShortcutCommand::CloseTab:
-                return window.close_tab(window.tabs->currentIndex());
+                return window.close_current_tab();
             case ShortcutCommand::NextTab:
                 return window.next_tab();
             case ShortcutCommand::PreviousTab:

@@ -3,6 +3,7 @@
 #include "services/library_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "support/window_parts.h"
 #include "ui/components/desktop_opener.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
@@ -27,6 +28,11 @@
 using namespace quorel;
 using testing::child;
 using testing::PageFixture;
+
+using quorel::testing::context_of;
+using quorel::testing::header_of;
+using quorel::testing::sidebar_of;
+using quorel::testing::tabs_of;
 
 namespace {
 
@@ -473,14 +479,14 @@ private Q_SLOTS:
         window.open_page(QStringLiteral("Dashboard"));
         window.open_document(id);
         int readers = 0;
-        for (int i = 0; i < window.tabs->count(); ++i) {
-            readers += qobject_cast<DocumentViewer*>(window.tabs->widget(i)) != nullptr ? 1 : 0;
+        for (int i = 0; i < tabs_of(window)->count(); ++i) {
+            readers += qobject_cast<DocumentViewer*>(tabs_of(window)->widget(i)) != nullptr ? 1 : 0;
         }
         QCOMPARE(readers, 1);
-        auto* viewer = qobject_cast<DocumentViewer*>(window.tabs->currentWidget());
+        auto* viewer = qobject_cast<DocumentViewer*>(tabs_of(window)->currentWidget());
         QVERIFY(viewer != nullptr);
         QCOMPARE(viewer->document_id(), id);
-        QCOMPARE(window.tabs->tabText(window.tabs->currentIndex()), QStringLiteral("apology"));
+        QCOMPARE(tabs_of(window)->tabText(tabs_of(window)->currentIndex()), QStringLiteral("apology"));
     }
 };
 

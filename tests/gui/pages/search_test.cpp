@@ -3,6 +3,7 @@
 #include "services/search_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "support/window_parts.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
 #include "ui/pages/page_names.h"
@@ -27,6 +28,11 @@ using namespace quorel;
 using testing::child;
 using testing::PageFixture;
 using testing::TestPageHost;
+
+using quorel::testing::context_of;
+using quorel::testing::header_of;
+using quorel::testing::sidebar_of;
+using quorel::testing::tabs_of;
 
 namespace {
 
@@ -317,7 +323,7 @@ private Q_SLOTS:
         MainWindow window(fixture.services());
         // The header's search lands on the Search page.
         window.run_global_search(QStringLiteral("grace"));
-        auto* search = qobject_cast<SearchPage*>(window.tabs->currentWidget());
+        auto* search = qobject_cast<SearchPage*>(tabs_of(window)->currentWidget());
         QVERIFY(search != nullptr);
         QCOMPARE(query_field(*search)->text(), QStringLiteral("grace"));
         QListWidgetItem* item = item_of(*search, type);
@@ -325,11 +331,11 @@ private Q_SLOTS:
         results(*search)->setCurrentItem(item);
         QTest::keyClick(results(*search), Qt::Key_Return);
         if (page.isEmpty()) {
-            auto* viewer = qobject_cast<DocumentViewer*>(window.tabs->currentWidget());
+            auto* viewer = qobject_cast<DocumentViewer*>(tabs_of(window)->currentWidget());
             QVERIFY(viewer != nullptr);
             QCOMPARE(viewer->document_id(), sources.document);
         } else {
-            QCOMPARE(window.tabs->currentWidget(), window.page(page));
+            QCOMPARE(tabs_of(window)->currentWidget(), window.page(page));
         }
     }
 };
