@@ -25,6 +25,8 @@ PACKAGES=(
     tesseract-ocr-heb
     # looking at the pages: screenshots under Xvfb with a window manager (scripts/screenshots.sh)
     openbox
+    # the Debian package and its test (scripts/package_test.sh): dpkg-shlibdeps and the metainfo check
+    dpkg-dev appstream
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "config/app_info.h"
 #include "ui/components/kit.h"
+#include "ui/dialogs/notices_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/palette.h"
 
@@ -58,14 +59,23 @@ AboutDialog::AboutDialog(const QString& version, const QString& data_root, QWidg
     links->addStretch();
     layout->addLayout(links);
 
-    layout->addWidget(label(QStringLiteral("Quorel Library is free software built on public-domain texts from eBible, "
-                                           "CCEL, Project Gutenberg and OpenScriptures."),
-                            QStringLiteral("Faint"), true));
-    layout->addWidget(label(QStringLiteral("Lexicon: Strong's Exhaustive Concordance (1890), public domain; digital "
-                                           "text \u00A9 Open Scriptures (Greek 2009, Hebrew 2010), licensed CC BY-SA, "
-                                           "with transliterations from Ulrik Petersen's Strong's Greek Dictionary in "
-                                           "XML."),
-                            QStringLiteral("Faint"), true));
+    layout->addWidget(label(QString::fromUtf8(LICENCE_STATEMENT), QStringLiteral("Muted"), true));
+    auto* notices = new QPushButton(QStringLiteral("Licence and notices"), this);
+    notices->setObjectName(QStringLiteral("LinkButton"));
+    notices->setCursor(Qt::PointingHandCursor);
+    connect(notices, &QPushButton::clicked, this, [this] {
+        auto* dialog = new NoticesDialog({}, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    auto* notices_row = new QHBoxLayout();
+    notices_row->addWidget(notices);
+    notices_row->addStretch();
+    layout->addLayout(notices_row);
+
+    layout->addWidget(label(QString::fromUtf8(TEXTS_CREDIT), QStringLiteral("Faint"), true));
+    layout->addWidget(label(QString::fromUtf8(LEXICON_CREDIT), QStringLiteral("Faint"), true));
+    layout->addWidget(label(QString::fromUtf8(MAP_CREDIT), QStringLiteral("Faint"), true));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The platform style's stock icon is drawn in its own colours, which clash with both themes.
