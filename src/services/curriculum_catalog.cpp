@@ -41,8 +41,8 @@ const QList<ReadingResource> RESOURCES = {
         "Greek additions to Daniel are not divided into verses there and are missing from the bundled copy.",
         "https://ebible.org/web/",
         "Bundled public-domain text",
-        "The World English Bible is in the public domain. “World English Bible” is a trademark of eBible.org, used "
-        "here for an unmodified copy of the official text.",
+        "The World English Bible is in the public domain. “World English Bible” is a trademark of eBible.org; the "
+        "bundled copy is converted from the text of its SWORD module.",
         "Bible, Scripture, Deuterocanon, exegesis",
     },
     {

@@ -495,9 +495,9 @@ QString welcome_note_body() {
                "]] and look the council up in the Councils, Timeline and Maps pages.\n"
                "4. Open Study Tools and Lexicon.\n"
                "5. Create quotations only from text you have verified in its context.\n\n"
-               "The World English Bible text is an unmodified public-domain copy from its publisher, "
-               "eBible.org, and every starter volume names its translator, source and licence in its "
-               "library record.\n");
+               "The World English Bible is a public-domain text from its publisher, eBible.org, converted "
+               "from its SWORD module, and every starter volume names its translator, source and licence in "
+               "its library record.\n");
 }
 
 }  // namespace starter_seeds

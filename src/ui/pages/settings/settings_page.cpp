@@ -270,9 +270,12 @@ void SettingsPage::build() {
     // About and support.
     const QString website = QString::fromLatin1(WEBSITE_URL);
     auto* about = new Card(QStringLiteral("About and support"),
-                           QStringLiteral("Quorel Library is free and offline-first, built on public-domain texts "
-                                          "from eBible, CCEL, Project Gutenberg and OpenScriptures. If it serves "
-                                          "your study, you can support its development \u2014 entirely optionally."));
+                           QStringLiteral("Quorel Library is free software (GNU AGPL, version 3 or later) and "
+                                          "offline-first. Its bundled Bibles and reference works are public domain, "
+                                          "from eBible.org and CrossWire's SWORD modules; its lexicon is Open "
+                                          "Scriptures' Strong's text (CC BY-SA) and its map Natural Earth's (public "
+                                          "domain). If it serves your study, you can support its development "
+                                          "\u2014 entirely optionally."));
     auto* about_row =
         h_layout({named(action_button(QStringLiteral("Visit ") + QUrl(website).host(), QStringLiteral("external"),
                                       [this, website] { open_url(QUrl(website)); }),
