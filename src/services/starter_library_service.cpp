@@ -279,13 +279,14 @@ bool StarterLibraryService::create_database_from_template(const QString& databas
             connection.execute(QStringLiteral("UPDATE bible_translations SET imported_at = CURRENT_TIMESTAMP"));
             connection.execute(QStringLiteral("UPDATE schema_version SET applied_at = CURRENT_TIMESTAMP"));
         });
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // A copy SQLite cannot use is no library: it goes, and the install imports the Bibles itself.
+        const QString reason = failure_sentence(std::current_exception());
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             QFile::remove(database_path + suffix);
         }
         Log::info(QStringLiteral("The prepared starter database cannot be used (%1); the Bibles are imported instead")
-                      .arg(QString::fromLocal8Bit(error.what())));
+                      .arg(reason));
         return false;
     }
     return true;
