@@ -3,8 +3,11 @@
 #include "ai/openai_compatible_provider.h"
 #include "ai/provider_endpoint.h"
 #include "ai/provider_factory.h"
+#include "config/settings_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -540,6 +543,48 @@ TEST(ProviderFactoryTest, ALocalProviderAtAnAddressOffThisMachineIsRemote) {
                 << name << " at " << endpoint.toStdString();
         }
         EXPECT_TRUE(provider_config(QStringLiteral("OpenAI-compatible API"), endpoint, {}).remote);
+    }
+}
+
+// The privacy switch as a settings file holds it: JSON true/false, 1/0 from older files, or nothing usable. Only an
+// explicit false or 0 lets document passages go to a remote provider; a local one always receives them.
+TEST(ProviderFactoryTest, ThePrivacySettingAsStoredDecidesWhetherARemoteProviderReceivesDocuments) {
+    const struct {
+        const char* label;
+        const char* stored;  // the member's JSON text; nullptr: the file has no such member
+        bool never_send;
+    } cases[] = {
+        {"true", "true", true},
+        {"false", "false", false},
+        {"1 of an older file", "1", true},
+        {"0 of an older file", "0", false},
+        {"0.0", "0.0", false},
+        {"absent", nullptr, true},
+        {"null", "null", true},
+        {"the word false", "\"false\"", true},
+        {"a list", "[0]", true},
+    };
+    const ProviderConfig remote =
+        provider_config(QStringLiteral("OpenAI-compatible API"), QStringLiteral("https://models.example.org"), {});
+    const ProviderConfig local =
+        provider_config(QStringLiteral("Ollama"), QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("m"));
+    ASSERT_TRUE(remote.remote);
+    ASSERT_FALSE(local.remote);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.stored ? QByteArray("{\"ai_provider\": \"Ollama\", \"never_send_documents_remotely\": ") +
+                                  c.stored + "}"
+                            : QByteArray("{\"ai_provider\": \"Ollama\"}"));
+        file.close();
+        const SettingsStore settings(path);
+        ASSERT_EQ(settings.get_string("ai_provider"), QStringLiteral("Ollama")) << "the file was read";
+        EXPECT_EQ(never_send_documents_remotely(settings), c.never_send);
+        EXPECT_EQ(sending_documents_blocked(remote, settings), c.never_send);
+        EXPECT_FALSE(sending_documents_blocked(local, settings));
     }
 }
 
