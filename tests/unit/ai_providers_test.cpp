@@ -671,6 +671,26 @@ TEST(HostileServerTest, DeeplyNestedRepliesAreRefusedWithoutOverflowingTheStack)
     EXPECT_EQ(OllamaProvider(config_for(shallow.endpoint())).chat(QUESTION), QStringLiteral("ok"));
 }
 
+// The boundary itself: an answer exactly MAX_REPLY_DEPTH containers deep (its top-level object included) reads,
+// one level more is refused, in both protocols.
+TEST(HostileServerTest, AnAnswerNestedToTheLimitReadsAndOneLevelMoreIsRefused) {
+    constexpr int LIMIT = 100;
+    const auto answer = [](int levels) {
+        const auto depth = static_cast<size_t>(levels - 1);
+        return R"({"message":{"role":"assistant","content":"ok"},"choices":[{"message":{"content":"ok"}}],)"
+               R"("context":)" +
+               std::string(depth, '[') + "1" + std::string(depth, ']') + "}";
+    };
+    const QString refused =
+        QStringLiteral("The AI provider's answer cannot be read: it is nested more than 100 levels deep.");
+    FakeModelServer at_limit(HttpResponse{200, "OK", answer(LIMIT), 0ms});
+    EXPECT_EQ(OllamaProvider(config_for(at_limit.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+    EXPECT_EQ(OpenAICompatibleProvider(config_for(at_limit.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+    FakeModelServer beyond(HttpResponse{200, "OK", answer(LIMIT + 1), 0ms});
+    EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(beyond.endpoint())).chat(QUESTION); }), refused);
+    EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(beyond.endpoint())).chat(QUESTION); }), refused);
+}
+
 TEST(HostileServerTest, AnOversizedReplyIsCutOffWithTheProvidersErrorInsteadOfBeingReadWhole) {
     const std::string limit_message =
         QStringLiteral("The AI provider's answer is larger than 16 MB; it was not read.").toStdString();
