@@ -142,11 +142,13 @@ TEST(StaleFilesTest, EachSweeperRemovesOnlyTheNamesItsWriterMakes) {
          {
              {"QuorelLibrary-Backup-20240101-000000.zip"},
              {"QuorelLibrary-PreRestore-20240101-000000.zip"},
-             {".quorel", Kind::Folder},               // the prefix one character short
-             {".quorelbackup-a1B2c3", Kind::Folder},  // without its hyphen
-             {"quorel-backup-a1B2c3", Kind::Folder},  // without its dot
-             {"x.partial"},                           // not hidden
-             {".partial"},                            // nothing between the dots
+             {".quorel", Kind::Folder},                // the prefix one character short
+             {".quorelbackup-a1B2c3", Kind::Folder},   // without its hyphen
+             {"quorel-backup-a1B2c3", Kind::Folder},   // without its dot
+             {".Quorel-backup-a1B2c3", Kind::Folder},  // another case
+             {".X.PARTIAL"},
+             {"x.partial"},  // not hidden
+             {".partial"},   // nothing between the dots
              {".x.partia"},
              {".x.partial2"},
              {".x.partial.zip"},
