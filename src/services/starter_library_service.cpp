@@ -2,6 +2,7 @@
 
 #include "archive/file_copy.h"
 #include "config/errors.h"
+#include "config/json_error.h"
 #include "config/logging.h"
 #include "config/resources.h"
 #include "config/stored_json.h"
@@ -396,7 +397,7 @@ QList<Json> StarterLibraryService::bundled_documents() const {
     try {
         list = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const nlohmann::json::exception& error) {
-        throw InvalidInput(QStringLiteral("%1: %2").arg(BUNDLED_DOCUMENTS_FILE, QString::fromUtf8(error.what())));
+        throw InvalidInput(QStringLiteral("%1: %2").arg(BUNDLED_DOCUMENTS_FILE, json_error_sentence(error.what())));
     }
     const auto documents = list.is_object() ? list.find("documents") : list.end();
     if (documents == list.end() || !documents->is_array()) {
