@@ -12,7 +12,7 @@ struct ProviderConfig {
     QString model;
     // Bearer token; sent only when not empty.
     QString api_key;
-    // Whether the provider runs outside the user's machine (the assistant page applies the privacy rule).
+    // Whether the provider runs outside the user's machine (sending_documents_blocked applies the privacy rule).
     bool remote = false;
 };
 

@@ -29,8 +29,12 @@ public:
     using InvalidInput::InvalidInput;
 };
 
-// The sentence of a caught failure as a worker reports it: an InvalidInput's or a database failure's message, any
-// other error's description, or "Unknown error".
+// What the user reads when a failure carries no description of its own.
+inline const QString UNKNOWN_FAILURE = QStringLiteral("An unknown error occurred.");
+
+// The one place a caught failure becomes the sentence the user reads: an InvalidInput's message, a database
+// failure's message, any other standard error's description (UTF-8), or UNKNOWN_FAILURE. Every failure other than
+// an InvalidInput is one the program did not expect, so it is also written to the log.
 QString failure_sentence(const std::exception_ptr& error);
 
 }  // namespace quorel

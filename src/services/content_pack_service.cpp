@@ -1,6 +1,7 @@
 #include "services/content_pack_service.h"
 
 #include "config/errors.h"
+#include "config/json_error.h"
 #include "config/quoted.h"
 #include "config/stored_json.h"
 #include "database/connection.h"
@@ -92,22 +93,6 @@ json recordings_of(const json& reading) {
 
 [[noreturn]] void fail(const QString& message) { throw ContentPackError(message); }
 
-// The decoder's description without the library's exception tag ("[json.exception.parse_error.101] ").
-QString decoder_message(const char* what) {
-    QString message = QString::fromUtf8(what);
-    if (message.startsWith(QLatin1Char('['))) {
-        const qsizetype end = message.indexOf(QLatin1String("] "));
-        if (end > 0) {
-            message = message.mid(end + 2);
-        }
-    }
-    message = message.trimmed();
-    if (!message.endsWith(QLatin1Char('.'))) {
-        message += QLatin1Char('.');
-    }
-    return message;
-}
-
 }  // namespace
 
 QString pack_key(const QString& name) {
@@ -187,7 +172,7 @@ nlohmann::ordered_json load_pack(const QString& path) {
                                   return !too_deep;
                               });
     } catch (const json::exception& error) {
-        fail(QStringLiteral("That file is not valid JSON: %1").arg(decoder_message(error.what())));
+        fail(QStringLiteral("That file is not valid JSON: %1").arg(json_error_sentence(error.what())));
     }
     if (too_deep) {
         fail(QStringLiteral("That file is not valid JSON: it is nested more than %1 levels deep.").arg(MAX_JSON_DEPTH));

@@ -1,6 +1,7 @@
 #include "services/dataset_reader.h"
 
 #include "config/errors.h"
+#include "config/json_error.h"
 #include "services/csv_reader.h"
 
 #include <QFile>
@@ -80,14 +81,9 @@ QList<DatasetRecord> json_records(const QString& text) {
             return !too_deep;
         });
     } catch (const json::exception& error) {
-        // A syntax error, or a number too large for a double (out_of_range); what() reads
-        // "[json.exception.parse_error.101] parse error at line 1, …": keep the readable part as a sentence.
-        QString detail = QString::fromUtf8(error.what()).trimmed();
-        detail.remove(QRegularExpression(QStringLiteral("^\\[[^\\]]*\\]\\s*")));
-        if (!detail.endsWith(u'.')) {
-            detail += u'.';
-        }
-        throw InvalidInput(QStringLiteral("The JSON dataset could not be read: %1").arg(detail));
+        // A syntax error, or a number too large for a double (out_of_range).
+        throw InvalidInput(
+            QStringLiteral("The JSON dataset could not be read: %1").arg(json_error_sentence(error.what())));
     }
     if (too_deep) {
         throw InvalidInput(QStringLiteral("The JSON dataset could not be read: it is nested more than %1 levels deep.")

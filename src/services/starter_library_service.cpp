@@ -2,6 +2,7 @@
 
 #include "archive/file_copy.h"
 #include "config/errors.h"
+#include "config/json_error.h"
 #include "config/logging.h"
 #include "config/resources.h"
 #include "config/stored_json.h"
@@ -279,13 +280,14 @@ bool StarterLibraryService::create_database_from_template(const QString& databas
             connection.execute(QStringLiteral("UPDATE bible_translations SET imported_at = CURRENT_TIMESTAMP"));
             connection.execute(QStringLiteral("UPDATE schema_version SET applied_at = CURRENT_TIMESTAMP"));
         });
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // A copy SQLite cannot use is no library: it goes, and the install imports the Bibles itself.
+        const QString reason = failure_sentence(std::current_exception());
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             QFile::remove(database_path + suffix);
         }
         Log::info(QStringLiteral("The prepared starter database cannot be used (%1); the Bibles are imported instead")
-                      .arg(QString::fromLocal8Bit(error.what())));
+                      .arg(reason));
         return false;
     }
     return true;
@@ -395,7 +397,7 @@ QList<Json> StarterLibraryService::bundled_documents() const {
     try {
         list = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const nlohmann::json::exception& error) {
-        throw InvalidInput(QStringLiteral("%1: %2").arg(BUNDLED_DOCUMENTS_FILE, QString::fromUtf8(error.what())));
+        throw InvalidInput(QStringLiteral("%1: %2").arg(BUNDLED_DOCUMENTS_FILE, json_error_sentence(error.what())));
     }
     const auto documents = list.is_object() ? list.find("documents") : list.end();
     if (documents == list.end() || !documents->is_array()) {

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("invalid input") << 0 << QStringLiteral("The title is empty.");
         QTest::newRow("standard exception") << 1 << QStringLiteral("disk on fire");
-        QTest::newRow("anything else") << 2 << QStringLiteral("Unknown error");
+        QTest::newRow("anything else") << 2 << QStringLiteral("An unknown error occurred.");
     }
     void a_failure_arrives_as_its_sentence() {
         QFETCH(int, kind);

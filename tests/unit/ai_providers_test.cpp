@@ -3,7 +3,10 @@
 #include "ai/openai_compatible_provider.h"
 #include "ai/provider_endpoint.h"
 #include "ai/provider_factory.h"
+#include "config/settings_store.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -542,6 +545,48 @@ TEST(ProviderFactoryTest, ALocalProviderAtAnAddressOffThisMachineIsRemote) {
     }
 }
 
+// The privacy switch as a settings file holds it: JSON true/false, 1/0 from older files, or nothing usable. Only an
+// explicit false or 0 lets document passages go to a remote provider; a local one always receives them.
+TEST(ProviderFactoryTest, ThePrivacySettingAsStoredDecidesWhetherARemoteProviderReceivesDocuments) {
+    const struct {
+        const char* label;
+        const char* stored;  // the member's JSON text; nullptr: the file has no such member
+        bool never_send;
+    } cases[] = {
+        {"true", "true", true},
+        {"false", "false", false},
+        {"1 of an older file", "1", true},
+        {"0 of an older file", "0", false},
+        {"0.0", "0.0", false},
+        {"absent", nullptr, true},
+        {"null", "null", true},
+        {"the word false", "\"false\"", true},
+        {"a list", "[0]", true},
+    };
+    const ProviderConfig remote =
+        provider_config(QStringLiteral("OpenAI-compatible API"), QStringLiteral("https://models.example.org"), {});
+    const ProviderConfig local =
+        provider_config(QStringLiteral("Ollama"), QStringLiteral("http://127.0.0.1:11434"), QStringLiteral("m"));
+    ASSERT_TRUE(remote.remote);
+    ASSERT_FALSE(local.remote);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.stored ? QByteArray("{\"ai_provider\": \"Ollama\", \"never_send_documents_remotely\": ") +
+                                  c.stored + "}"
+                            : QByteArray("{\"ai_provider\": \"Ollama\"}"));
+        file.close();
+        const SettingsStore settings(path);
+        ASSERT_EQ(settings.get_string("ai_provider"), QStringLiteral("Ollama")) << "the file was read";
+        EXPECT_EQ(never_send_documents_remotely(settings), c.never_send);
+        EXPECT_EQ(sending_documents_blocked(remote, settings), c.never_send);
+        EXPECT_FALSE(sending_documents_blocked(local, settings));
+    }
+}
+
 TEST(ProviderEndpointTest, AMalformedAddressOrOneWithCredentialsIsRefusedBeforeAnythingIsSent) {
     const QString credentials = QStringLiteral(
         "The AI provider address must not hold a user name or password; remove them from the address in Settings.");
@@ -623,6 +668,26 @@ TEST(HostileServerTest, DeeplyNestedRepliesAreRefusedWithoutOverflowingTheStack)
     FakeModelServer shallow(HttpResponse{
         200, "OK", R"({"message":{"role":"assistant","content":"ok"},"context":)" + nested(40) + "}", 0ms});
     EXPECT_EQ(OllamaProvider(config_for(shallow.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+}
+
+// The boundary itself: an answer exactly MAX_REPLY_DEPTH containers deep (its top-level object included) reads,
+// one level more is refused, in both protocols.
+TEST(HostileServerTest, AnAnswerNestedToTheLimitReadsAndOneLevelMoreIsRefused) {
+    constexpr int LIMIT = 100;
+    const auto answer = [](int levels) {
+        const auto depth = static_cast<size_t>(levels - 1);
+        return R"({"message":{"role":"assistant","content":"ok"},"choices":[{"message":{"content":"ok"}}],)"
+               R"("context":)" +
+               std::string(depth, '[') + "1" + std::string(depth, ']') + "}";
+    };
+    const QString refused =
+        QStringLiteral("The AI provider's answer cannot be read: it is nested more than 100 levels deep.");
+    FakeModelServer at_limit(HttpResponse{200, "OK", answer(LIMIT), 0ms});
+    EXPECT_EQ(OllamaProvider(config_for(at_limit.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+    EXPECT_EQ(OpenAICompatibleProvider(config_for(at_limit.endpoint())).chat(QUESTION), QStringLiteral("ok"));
+    FakeModelServer beyond(HttpResponse{200, "OK", answer(LIMIT + 1), 0ms});
+    EXPECT_EQ(failure_of([&] { OllamaProvider(config_for(beyond.endpoint())).chat(QUESTION); }), refused);
+    EXPECT_EQ(failure_of([&] { OpenAICompatibleProvider(config_for(beyond.endpoint())).chat(QUESTION); }), refused);
 }
 
 TEST(HostileServerTest, AnOversizedReplyIsCutOffWithTheProvidersErrorInsteadOfBeingReadWhole) {

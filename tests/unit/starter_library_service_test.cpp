@@ -7,6 +7,8 @@
 #include "config/errors.h"
 #include "config/logging.h"
 #include "config/resources.h"
+#include "failure_of.h"
+#include "qt_printers.h"
 #include "services/bible_service.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
@@ -468,10 +470,17 @@ TEST_F(StarterLibraryTest, BundledDocumentsFollowTheList) {
 
 TEST_F(StarterLibraryTest, MalformedBundledListFailsAsAWhole) {
     auto installer = service();
-    const QByteArray cases[] = {"{\"documents\": [", R"({"documents": [{"title": "no file"}]})", R"([1, 2])"};
-    for (const QByteArray& bytes : cases) {
+    // The decoder's own description is a sentence without the JSON library's exception tag.
+    const std::pair<QByteArray, QString> cases[] = {
+        {"{\"documents\": [",
+         "bundled_documents.json: parse error at line 1, column 16: syntax error while parsing value - unexpected "
+         "end of input; expected '[', '{', or a literal."},
+        {R"({"documents": [{"title": "no file"}]})", "Every entry of bundled_documents.json needs a \u201Cfile\u201D."},
+        {R"([1, 2])", "bundled_documents.json must hold a \u201Cdocuments\u201D list."},
+    };
+    for (const auto& [bytes, message] : cases) {
         write_starter("bundled_documents.json", bytes);
-        EXPECT_THROW(installer.bundled_documents(), quorel::InvalidInput) << bytes.constData();
+        EXPECT_EQ(quorel::testing::failure_of([&] { installer.bundled_documents(); }), message) << bytes.constData();
     }
 }
 
