@@ -1,7 +1,6 @@
 #include "ui/pages/page.h"
 
 #include "config/errors.h"
-#include "config/logging.h"
 #include "database/database_error.h"
 
 #include <exception>
@@ -11,20 +10,20 @@ namespace quorel {
 Page::Page(QWidget* parent) : QWidget(parent) {}
 
 bool Page::guard(const std::function<void()>& work, const QString& prefix, const QString& tone) {
+    // The sentence (and the log line of an unexpected failure) comes from failure_sentence; the page only says
+    // what kind of failure the user is looking at.
     try {
         work();
         return true;
-    } catch (const InvalidInput& error) {
-        Q_EMIT notify(prefix + error.message(), tone);
-    } catch (const DatabaseError& error) {
-        Log::write({LogLevel::Error, QStringLiteral("page"), QStringLiteral("Database failure"), error.message()});
-        Q_EMIT notify(prefix + QStringLiteral("The library database could not complete that: %1").arg(error.message()),
+    } catch (const InvalidInput&) {
+        Q_EMIT notify(prefix + failure_sentence(std::current_exception()), tone);
+    } catch (const DatabaseError&) {
+        Q_EMIT notify(prefix + QStringLiteral("The library database could not complete that: %1")
+                                   .arg(failure_sentence(std::current_exception())),
                       tone);
-    } catch (const std::exception& error) {
-        Log::write({LogLevel::Error, QStringLiteral("page"), QStringLiteral("Unexpected failure"),
-                    QString::fromLocal8Bit(error.what())});
-        Q_EMIT notify(prefix + QStringLiteral("Something went wrong: %1").arg(QString::fromLocal8Bit(error.what())),
-                      tone);
+    } catch (...) {
+        Q_EMIT notify(
+            prefix + QStringLiteral("Something went wrong: %1").arg(failure_sentence(std::current_exception())), tone);
     }
     return false;
 }

@@ -199,7 +199,7 @@ void AIPage::start_request(const QString& question, const QList<SourceChunk>& so
         return;
     }
     const ProviderConfig config = provider_config(provider_name(settings_), endpoint, settings_.get_string("ai_model"));
-    if (config.remote && settings_.get_bool("never_send_documents_remotely", true)) {
+    if (sending_documents_blocked(config, settings_)) {
         Q_EMIT notify(BLOCKED_TOAST, QStringLiteral("warning"));
         Prompts::warning(this, BLOCKED_TITLE, BLOCKED_TEXT);
         return;
@@ -328,7 +328,7 @@ void AIPage::update_provider_line() {
     QStringList facts{QStringLiteral("Provider: ") + name,
                       model.isEmpty() ? QStringLiteral("no model set") : QStringLiteral("model ") + model, where,
                       config.remote ? QStringLiteral("remote") : QStringLiteral("local")};
-    if (config.remote && settings_.get_bool("never_send_documents_remotely", true)) {
+    if (sending_documents_blocked(config, settings_)) {
         facts.append(QStringLiteral("blocked by your privacy setting"));
     }
     provider_line_->setText(facts.join(QStringLiteral(" \u00b7 ")));

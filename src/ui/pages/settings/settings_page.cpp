@@ -1,5 +1,6 @@
 #include "ui/pages/settings/settings_page.h"
 
+#include "ai/provider_factory.h"
 #include "backup/backup_service.h"
 #include "config/app_info.h"
 #include "config/app_paths.h"
@@ -305,7 +306,7 @@ void SettingsPage::load_controls() {
     provider_->setCurrentIndex(std::max(0, provider_->findText(settings_.get_string("ai_provider"))));
     endpoint_->setText(settings_.get_string("ai_endpoint", DEFAULT_ENDPOINT));
     model_->setText(settings_.get_string("ai_model"));
-    never_send_->setChecked(settings_.get_bool("never_send_documents_remotely", true));
+    never_send_->setChecked(never_send_documents_remotely(settings_));
     const int frequency = frequency_->findText(settings_.get_string("automatic_backup_frequency").toLower());
     frequency_->setCurrentIndex(frequency >= 0 ? frequency : static_cast<int>(FREQUENCIES.indexOf("weekly")));
     retention_->setValue(
