@@ -13,7 +13,6 @@ namespace {
 
 struct BookState {
     BookEnd end;
-    bool marked = false;  // the end comes from the module's book-end mark
     bool has_verses = false;
     int last_chapter = 0;  // the last verse entry with text, for a mark that sits in a heading
     int last_verse = 0;
@@ -140,7 +139,6 @@ BibleSummary write_bible(sword::SWModule& module, const BibleEdition& edition, s
             if (valid_utf8(raw) && (renderer.render(raw), renderer.closes_book()) && state->second.last_chapter > 0) {
                 state->second.end.chapter = state->second.last_chapter;
                 state->second.end.verse = state->second.last_verse;
-                state->second.marked = true;
             }
             continue;
         }
@@ -156,7 +154,6 @@ BibleSummary write_bible(sword::SWModule& module, const BibleEdition& edition, s
         if (renderer.closes_book()) {
             state->second.end.chapter = chapter;
             state->second.end.verse = number;
-            state->second.marked = true;
         }
         Verse verse{book, chapter, number, paragraphs.empty() ? std::string() : paragraphs.front().text};
         if (verse.text.empty()) {
