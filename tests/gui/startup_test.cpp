@@ -295,10 +295,10 @@ private Q_SLOTS:
         QVERIFY(QDir(root_ + "/database").entryList({"*.pre-migration-*"}).isEmpty());
         // The starter Bibles are there whether the library began as the prepared database or imported them.
         if (QFileInfo::exists(resources_root() + "/starter/" + WEB_VPL_FILE)) {
-            QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM bible_verses")->integer("n"), 68559);
+            QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM bible_verses")->integer("n"), 68562);
             QCOMPARE(launch.started.database->one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'")
                          ->integer("n"),
-                     68559);
+                     68562);
         }
     }
 

@@ -119,7 +119,7 @@ TEST_F(LexiconFolder, UnusableFilesAreNamed) {
     EXPECT_EQ(failure_of([&] { lexicon.entries("Latin"); }), "The lexicon has no language Latin.");
 }
 
-// The generated files of the build: the converter's counts and the Greek spellings it merged in.
+// The generated files of the build: the converter's counts and the Greek spellings and remarks it merged in.
 TEST(GeneratedLexicon, HoldsStrongsDictionariesWithGreekSpellings) {
     LexiconService lexicon;
     const QList<LexiconEntry>& greek = lexicon.entries("Greek");
@@ -138,6 +138,9 @@ TEST(GeneratedLexicon, HoldsStrongsDictionariesWithGreekSpellings) {
     EXPECT_EQ(reshith.translit, "rêʼshîyth");
     EXPECT_EQ(reshith.definition, "the first, in place, time, order or rank (specifically, a firstfruit)");
     EXPECT_EQ(greek.first().number, "G1");
+    // What Strong wrote after the renderings, which the package's JSON lacks, comes from its XML.
+    EXPECT_TRUE(greek.first().kjv.contains("Often used (usually ἄν, before a vowel) also in composition"));
+    EXPECT_TRUE(greek.first().kjv.endsWith("in the sense of union (as a contraction of G260 (ἅμα))"));
     EXPECT_EQ(hebrew.last().number, "H8674");
 }
 

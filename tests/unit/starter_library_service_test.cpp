@@ -583,10 +583,10 @@ TEST(StarterLibraryGenerated, InstallsTheGeneratedBibles) {
             .one("SELECT COUNT(*) AS n FROM bible_verses WHERE translation_id = ?", {manifest.at(key).get<qint64>()})
             ->integer("n");
     };
-    EXPECT_EQ(verses("translation_id"), 37457);
+    EXPECT_EQ(verses("translation_id"), 37460);
     EXPECT_EQ(verses("kjv_translation_id"), 31102);
     EXPECT_EQ(library.db().one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'")->integer("n"),
-              37457 + 31102);
+              37460 + 31102);
     const auto john = library.db().one(
         "SELECT text FROM bible_verses WHERE translation_id = ? AND book = 'John' AND chapter = 1 AND verse = 1",
         {manifest.at("translation_id").get<qint64>()});
@@ -616,11 +616,11 @@ TEST(StarterLibraryGenerated, PreparedDatabaseHoldsTheGeneratedBibles) {
     const auto one = [&](const QString& sql) { return database.one(sql)->integer(QStringLiteral("n")); };
     EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_verses v JOIN bible_translations t ON t.id = v.translation_id "
                   "WHERE t.abbreviation = 'WEB' AND t.id = 1"),
-              37457);
+              37460);
     EXPECT_EQ(one("SELECT COUNT(*) AS n FROM bible_verses v JOIN bible_translations t ON t.id = v.translation_id "
                   "WHERE t.abbreviation = 'KJV' AND t.id = 2"),
               31102);
-    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'"), 37457 + 31102);
+    EXPECT_EQ(one("SELECT COUNT(*) AS n FROM search_index WHERE entity_type = 'bible'"), 37460 + 31102);
     // The copied index finds what the verses hold.
     const qint64 holding = one("SELECT COUNT(*) AS n FROM bible_verses WHERE text LIKE '%was with God%'");
     EXPECT_EQ(holding, 2);  // John 1:1 in both translations

@@ -74,7 +74,7 @@ TEST_P(VerseFile, HoldsEveryVerseOnceAsPlainText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StarterBibles, VerseFile,
-                         ::testing::Values(Bible{"world_english_bible", "eng-web_vpl.txt", 37457, 80, true},
+                         ::testing::Values(Bible{"world_english_bible", "eng-web_vpl.txt", 37460, 80, true},
                                            Bible{"king_james_version", "eng-kjv_vpl.txt", 31102, 66, false}),
                          quorel::testing::CaseName());
 
@@ -98,6 +98,14 @@ TEST(VerseText, MarkupRemovalKeepsWordsApartAndWhole) {
     // A verse the translation keeps only as a footnote is left out rather than written empty.
     EXPECT_TRUE(verse("ACT 8:37").isEmpty());
     EXPECT_FALSE(verse("ACT 8:36").isEmpty());
+    // The glossary the module stores after the end of Revelation is not part of its last verse.
+    EXPECT_EQ(verse("REV 22:21"), "The grace of the Lord Jesus Christ be with all the saints. Amen.");
+    // The doxology stands where the translation prints it, Romans 14:24-26; 16:25 keeps only a footnote.
+    EXPECT_TRUE(verse("ROM 14:23").endsWith("whatever is not of faith is sin."));
+    EXPECT_TRUE(verse("ROM 14:24").startsWith("Now to him who is able to establish you"));
+    EXPECT_TRUE(verse("ROM 14:25").startsWith("but now is revealed"));
+    EXPECT_TRUE(verse("ROM 14:26").endsWith("to whom be the glory forever! Amen."));
+    EXPECT_TRUE(verse("ROM 16:25").isEmpty());
 }
 
 struct Document {
