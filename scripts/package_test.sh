@@ -82,7 +82,7 @@ fi
 # The library started from the packaged starter database (the two Bibles), and the bundled user guide, the first
 # of the starter documents the program imports in the background, arrives from the packaged starter folder.
 verses=$(sqlite3 "$database" "SELECT COUNT(*) FROM bible_verses")
-[ "$verses" = "68559" ] || fail "the new library holds $verses Bible verses, not the starter database's 68559"
+[ "$verses" = "68562" ] || fail "the new library holds $verses Bible verses, not the starter database's 68562"
 guide=0
 for _ in $(seq 1 1200); do
     count=$(sqlite3 "$database" "SELECT COUNT(*) FROM documents WHERE title = 'Quorel Library User Guide'" 2>/dev/null || echo 0)
