@@ -29,10 +29,10 @@ using Json = StarterLibraryService::Json;
 const QString WEB_NAME = QStringLiteral("World English Bible (with Deuterocanon)");
 const QString WEB_LICENSE = QStringLiteral(
     "The World English Bible is in the public domain. \u201CWorld English Bible\u201D is a trademark of its "
-    "publisher, eBible.org, and is used here only for an unmodified copy of the official text, including the "
-    "Apocrypha/Deuterocanonical books. The SWORD module this copy was converted from does not divide the "
-    "additions to Daniel (Prayer of Azariah, Susanna, Bel and the Dragon) into verses, so they are not "
-    "included.");
+    "publisher, eBible.org. This copy, with the Apocrypha/Deuterocanonical books, was converted from the "
+    "translation's SWORD module; its words are the module's, with Romans 14:24\u201326 holding the closing "
+    "doxology where the translation prints it. The module does not divide the additions to Daniel (Prayer of "
+    "Azariah, Susanna, Bel and the Dragon) into verses, so they are not included.");
 const QString WEB_SOURCE = QStringLiteral(
     "Official eBible.org text, converted from the CrossWire SWORD module engWEB2015eb (version 426.0, generated "
     "by eBible.org; Debian package sword-text-web); translation page: https://ebible.org/web/");
