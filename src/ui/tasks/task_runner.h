@@ -90,14 +90,15 @@ public:
     // job returning nothing); a failure's sentence to `on_failure` (or the log, without one). Neither runs once
     // `owner` is gone. `label` is the busy text while the job runs; empty for work the status bar need not show.
     template <typename Job, typename OnResult>
-    Task* start(QObject* owner, const QString& label, Job job, OnResult on_result, FailureCallback on_failure = {}) {
-        return launch(owner, label, wrap(std::move(job), std::move(on_result)), std::move(on_failure), pool_);
+    Task* start(QObject* owner, const QString& label, Job job, OnResult on_result,
+                const FailureCallback& on_failure = {}) {
+        return launch(owner, label, wrap(std::move(job), std::move(on_result)), on_failure, pool_);
     }
     // The same, on one queue that runs its jobs one after the other in the order they were started.
     template <typename Job, typename OnResult>
     Task* start_in_order(QObject* owner, const QString& label, Job job, OnResult on_result,
-                         FailureCallback on_failure = {}) {
-        return launch(owner, label, wrap(std::move(job), std::move(on_result)), std::move(on_failure), ordered_);
+                         const FailureCallback& on_failure = {}) {
+        return launch(owner, label, wrap(std::move(job), std::move(on_result)), on_failure, ordered_);
     }
 
     // Cancels every task and waits for all of them together; false when one still ran after `timeout_ms`.
