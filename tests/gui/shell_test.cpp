@@ -1,7 +1,7 @@
 #include "ui/components/badge.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
-#include "ui/prompts.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"

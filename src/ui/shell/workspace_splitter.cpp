@@ -1,7 +1,7 @@
 #include "ui/shell/workspace_splitter.h"
 
 #include "config/settings_store.h"
-#include "ui/pages/page_names.h"
+#include "ui/components/page_names.h"
 #include "ui/pages/page_registry.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/navigation_sidebar.h"
