@@ -100,7 +100,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     build_status_bar();
     header->sync_theme_icon(settings.get_string("theme", QStringLiteral("dark")));
     jobs_->start_bundled_install();
-    for (const QString& name : WorkspaceSplitter::tabs_to_open(settings)) {
+    for (const QString& name : WorkspaceSplitter::tabs_to_open(settings, NAVIGATION)) {
         open_page(name);
     }
 }
@@ -147,7 +147,7 @@ void MainWindow::build_shell() {
     header = new HeaderBar(central);
     layout->addWidget(header);
 
-    splitter = new WorkspaceSplitter(settings, central);
+    splitter = new WorkspaceSplitter(settings, nav_groups(), central);
     sidebar = splitter->sidebar;
     tabs = splitter->tabs;
     context = splitter->context;

@@ -193,6 +193,33 @@ const PageEntry* page_entry(const QString& name) {
     return nullptr;
 }
 
+const QList<NavGroup>& nav_groups() {
+    static const QList<NavGroup> groups = [] {
+        QList<NavGroup> grouped;
+        for (const PageEntry& entry : page_registry()) {
+            if (grouped.isEmpty() || grouped.last().name != entry.group) {
+                grouped.append({entry.group, {}});
+            }
+            grouped.last().entries.append({entry.name, entry.icon});
+        }
+        return grouped;
+    }();
+    return groups;
+}
+
+QStringList navigation() {
+    QStringList names;
+    for (const PageEntry& entry : page_registry()) {
+        names.append(entry.name);
+    }
+    return names;
+}
+
+QString page_icon(const QString& page_name) {
+    const PageEntry* entry = page_entry(page_name);
+    return entry != nullptr ? entry->icon : QStringLiteral("document");
+}
+
 QString page_for_entity(const QString& entity_type) {
     for (const PageEntry& entry : page_registry()) {
         if (entry.entity_types.contains(entity_type)) {
