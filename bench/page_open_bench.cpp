@@ -2,8 +2,8 @@
 // the start to the first click. Each iteration takes a new window (only its start page built), opens the page
 // and lets the event loop lay it out and paint it once, over the library of a finished first start (starter
 // collection and bundled documents installed). Offscreen.
+#include "ui/components/page_names.h"
 #include "ui/main_window.h"
-#include "ui/pages/page_names.h"
 #include "ui/startup.h"
 #include "ui/tasks/background_jobs.h"
 

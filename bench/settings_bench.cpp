@@ -8,8 +8,8 @@
 #include "page_bench_library.h"
 #include "services/search_service.h"
 #include "services/starter_library_service.h"
+#include "ui/components/prompts.h"
 #include "ui/pages/settings/settings_page.h"
-#include "ui/prompts.h"
 #include "ui/tasks/task_runner.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 # Unformatted files and compiler warnings fail the run.
 bash scripts/check_format.sh
+# So does an include that goes sideways or up the layers.
+bash scripts/check_layers.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL_WARNINGS_AS_ERRORS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # Widget tests need no display: they run on Qt's offscreen platform.

@@ -1,6 +1,6 @@
 #include "ai/retrieval_service.h"
 
-#include "database/database_error.h"
+#include "config/database_error.h"
 #include "services/search_service.h"
 
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "archive/file_copy.h"
 #include "archive/zip_archive.h"
+#include "config/database_error.h"
 #include "config/json_error.h"
 #include "config/logging.h"
 #include "config/stored_json.h"
 #include "database/database.h"
-#include "database/database_error.h"
 
 #include <QDateTime>
 #include <QDir>

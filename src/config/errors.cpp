@@ -1,7 +1,7 @@
 #include "config/errors.h"
 
+#include "config/database_error.h"
 #include "config/logging.h"
-#include "database/database_error.h"
 
 namespace quorel {
 

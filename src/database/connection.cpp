@@ -1,6 +1,6 @@
 #include "database/connection.h"
 
-#include "database/database_error.h"
+#include "config/database_error.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
+#include "config/database_error.h"
 #include "database/database.h"
-#include "database/database_error.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

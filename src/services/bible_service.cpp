@@ -1,7 +1,7 @@
 #include "services/bible_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/bible_abbreviations.h"
 #include "services/dataset_reader.h"
 

@@ -1,8 +1,8 @@
 #include "services/library_service.h"
 
 #include "archive/file_copy.h"
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "services/search_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 
 #include <QRegularExpression>
 #include <QStringList>

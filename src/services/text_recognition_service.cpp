@@ -1,9 +1,9 @@
 #include "services/text_recognition_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
 #include "config/quoted.h"
 #include "database/database.h"
-#include "database/database_error.h"
 #include "services/library_service.h"
 #include "services/pdf_page_renderer.h"
 #include "services/tesseract_engine.h"

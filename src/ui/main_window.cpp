@@ -8,6 +8,7 @@
 #include "services/library_service.h"
 #include "services/starter_library_service.h"
 #include "ui/components/kit.h"
+#include "ui/components/page_names.h"
 #include "ui/components/search_field.h"
 #include "ui/components/toast.h"
 #include "ui/dialogs/about_dialog.h"
@@ -15,14 +16,13 @@
 #include "ui/icons/icons.h"
 #include "ui/pages/page.h"
 #include "ui/pages/page_host.h"
-#include "ui/pages/page_names.h"
 #include "ui/pages/page_registry.h"
 #include "ui/pages/reader_page.h"
+#include "ui/palette_entries.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
-#include "ui/shell/palette_entries.h"
-#include "ui/shell/shortcut_bindings.h"
 #include "ui/shell/workspace_splitter.h"
+#include "ui/shortcut_bindings.h"
 #include "ui/tasks/background_jobs.h"
 #include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
@@ -100,7 +100,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     build_status_bar();
     header->sync_theme_icon(settings.get_string("theme", QStringLiteral("dark")));
     jobs_->start_bundled_install();
-    for (const QString& name : WorkspaceSplitter::tabs_to_open(settings)) {
+    for (const QString& name : WorkspaceSplitter::tabs_to_open(settings, NAVIGATION)) {
         open_page(name);
     }
 }
@@ -147,7 +147,7 @@ void MainWindow::build_shell() {
     header = new HeaderBar(central);
     layout->addWidget(header);
 
-    splitter = new WorkspaceSplitter(settings, central);
+    splitter = new WorkspaceSplitter(settings, nav_groups(), central);
     sidebar = splitter->sidebar;
     tabs = splitter->tabs;
     context = splitter->context;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/dialogs/command_palette.h"
-#include "ui/shell/navigation_sidebar.h"
+#include "ui/pages/page_registry.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -29,7 +29,7 @@ class SettingsStore;
 class ToastManager;
 class WorkspaceSplitter;
 
-// The page names in navigation order (NAV_GROUPS flattened).
+// The page names in navigation order (nav_groups() flattened).
 inline const QStringList NAVIGATION = navigation();
 
 // The program's one top-level window: the page registry in tabs, the header, sidebar and context panel, the

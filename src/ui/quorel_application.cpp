@@ -1,8 +1,8 @@
 #include "ui/quorel_application.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
 #include "config/logging.h"
-#include "database/database_error.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

@@ -1,7 +1,8 @@
 #include "ui/components/badge.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/main_window.h"
-#include "ui/prompts.h"
+#include "ui/pages/page_registry.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/header_bar.h"
 #include "ui/shell/navigation_sidebar.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
     }
 
     void sidebar_buttons_and_active_state() {
-        NavigationSidebar sidebar;
+        NavigationSidebar sidebar(nav_groups());
         QPushButton* notes = sidebar.button(QStringLiteral("Notes"));
         QVERIFY(notes != nullptr);
         QCOMPARE(notes->objectName(), QStringLiteral("Nav"));
@@ -107,7 +108,7 @@ private Q_SLOTS:
 
     void sidebar_collapses_to_rail_and_expands_to_218() {
         QSplitter splitter;
-        auto* sidebar = new NavigationSidebar(&splitter);
+        auto* sidebar = new NavigationSidebar(nav_groups(), &splitter);
         splitter.addWidget(sidebar);
         splitter.addWidget(new QWidget(&splitter));
         splitter.resize(1200, 700);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 
 #include <QString>
 

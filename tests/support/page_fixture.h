@@ -4,8 +4,8 @@
 #include "config/settings_store.h"
 #include "support/temp_library.h"
 #include "support/test_page_host.h"
-#include "ui/prompts.h"
-#include "ui/shell/context_payload.h"
+#include "ui/components/context_payload.h"
+#include "ui/components/prompts.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "backup/backup_service.h"
 
 #include "archive/zip_archive.h"
-#include "database/database_error.h"
+#include "config/database_error.h"
 #include "support/failure_of.h"
 #include "support/file_bytes.h"
 #include "support/scoped_temp_path.h"

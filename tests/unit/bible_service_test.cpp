@@ -1,7 +1,7 @@
 #include "services/bible_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "support/failure_of.h"
 #include "support/temp_library.h"
 

@@ -1,7 +1,7 @@
 #include "services/content_pack_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/curriculum_service.h"
 #include "support/qt_printers.h"
 #include "support/temp_library.h"

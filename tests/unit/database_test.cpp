@@ -1,7 +1,7 @@
 #include "database/database.h"
 
+#include "config/database_error.h"
 #include "config/logging.h"
-#include "database/database_error.h"
 #include "temp_library.h"
 
 #include <QDir>

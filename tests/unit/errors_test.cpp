@@ -3,8 +3,8 @@
 #include "config/errors.h"
 
 #include "ai/ai_provider.h"
+#include "config/database_error.h"
 #include "config/logging.h"
-#include "database/database_error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

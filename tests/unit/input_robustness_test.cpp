@@ -4,9 +4,9 @@
 // they were. The mutations are deterministic (fixed seeds), so a failure names a reproducible case.
 #include "archive/zip_archive.h"
 #include "backup/backup_service.h"
+#include "config/database_error.h"
 #include "config/errors.h"
 #include "config/settings_store.h"
-#include "database/database_error.h"
 #include "services/bible_service.h"
 #include "services/content_pack_service.h"
 #include "services/dataset_reader.h"

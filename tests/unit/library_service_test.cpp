@@ -1,7 +1,7 @@
 #include "services/library_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/like_match.h"
 #include "support/failure_of.h"
 #include "support/qt_printers.h"

@@ -1,6 +1,6 @@
 #include "ai/retrieval_service.h"
 
-#include "database/database_error.h"
+#include "config/database_error.h"
 #include "support/temp_library.h"
 
 #include <QStringList>

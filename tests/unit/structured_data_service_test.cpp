@@ -1,7 +1,7 @@
 #include "services/structured_data_service.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 #include "services/import_job_service.h"
 #include "support/failure_of.h"
 #include "support/temp_library.h"

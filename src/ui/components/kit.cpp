@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -188,6 +189,15 @@ QPainterPath rounded_pixmap_path(qreal width, qreal height, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
     return path;
+}
+
+QScrollArea* scrollable(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    return area;
 }
 
 }  // namespace quorel

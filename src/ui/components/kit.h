@@ -15,6 +15,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
@@ -83,5 +84,8 @@ QVBoxLayout* page_header(const QString& title, const QString& subtitle = {}, con
 
 // One rounded rectangle at the origin, for clipping pixmaps to rounded corners.
 QPainterPath rounded_pixmap_path(qreal width, qreal height, qreal radius);
+
+// A frameless, widget-resizing scroll area around `content` without a horizontal scroll bar.
+QScrollArea* scrollable(QWidget* content);
 
 }  // namespace quorel

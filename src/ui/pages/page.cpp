@@ -1,7 +1,7 @@
 #include "ui/pages/page.h"
 
+#include "config/database_error.h"
 #include "config/errors.h"
-#include "database/database_error.h"
 
 #include <exception>
 

@@ -5,7 +5,6 @@
 #include "ui/theme/palette.h"
 
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
@@ -60,15 +59,6 @@ QPushButton* action_button(const QString& text, const QString& icon_name, std::f
         QObject::connect(button, &QPushButton::clicked, button, [callback] { callback(); });
     }
     return button;
-}
-
-QScrollArea* scrollable(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    return area;
 }
 
 QString unnamable_files_message(const QStringList& names) {

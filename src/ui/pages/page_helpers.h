@@ -8,7 +8,6 @@
 #include <functional>
 
 class QPushButton;
-class QScrollArea;
 class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
@@ -38,8 +37,5 @@ inline const QString DOCUMENT_FILE_FILTER =
 // The warning for supported files a folder walk could not open by name (not valid UTF-8): one sentence naming up
 // to five of them; empty when there are none.
 QString unnamable_files_message(const QStringList& names);
-
-// A frameless, widget-resizing scroll area around `content` without a horizontal scroll bar.
-QScrollArea* scrollable(QWidget* content);
 
 }  // namespace quorel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/context_payload.h"
+#include "ui/components/context_payload.h"
 
 #include <QObject>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "app/services.h"
 #include "config/app_paths.h"
 #include "config/settings_store.h"
+#include "ui/components/page_names.h"
 #include "ui/pages/assistant/ai_page.h"
 #include "ui/pages/bible/bible_page.h"
 #include "ui/pages/courses/courses_page.h"
@@ -13,7 +14,6 @@
 #include "ui/pages/maps/maps_page.h"
 #include "ui/pages/notes/notes_page.h"
 #include "ui/pages/page_host.h"
-#include "ui/pages/page_names.h"
 #include "ui/pages/reader/document_viewer.h"
 #include "ui/pages/reader_page.h"
 #include "ui/pages/records/structured_records_page.h"
@@ -191,6 +191,33 @@ const PageEntry* page_entry(const QString& name) {
         }
     }
     return nullptr;
+}
+
+const QList<NavGroup>& nav_groups() {
+    static const QList<NavGroup> groups = [] {
+        QList<NavGroup> grouped;
+        for (const PageEntry& entry : page_registry()) {
+            if (grouped.isEmpty() || grouped.last().name != entry.group) {
+                grouped.append({entry.group, {}});
+            }
+            grouped.last().entries.append({entry.name, entry.icon});
+        }
+        return grouped;
+    }();
+    return groups;
+}
+
+QStringList navigation() {
+    QStringList names;
+    for (const PageEntry& entry : page_registry()) {
+        names.append(entry.name);
+    }
+    return names;
+}
+
+QString page_icon(const QString& page_name) {
+    const PageEntry* entry = page_entry(page_name);
+    return entry != nullptr ? entry->icon : QStringLiteral("document");
 }
 
 QString page_for_entity(const QString& entity_type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell/navigation_sidebar.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,15 @@ const QList<PageEntry>& page_registry();
 
 // The entry of a page name, or null.
 const PageEntry* page_entry(const QString& name);
+
+// The sidebar's groups in order; also fixes the command palette's page order.
+const QList<NavGroup>& nav_groups();
+
+// The page names in navigation order (nav_groups() flattened).
+QStringList navigation();
+
+// The page's icon name, "document" for a name without one.
+QString page_icon(const QString& page_name);
 
 // The page that shows hits of a search entity type; empty for a type no page answers.
 QString page_for_entity(const QString& entity_type);

@@ -3,7 +3,6 @@
 #include "ui/components/badge.h"
 #include "ui/components/kit.h"
 #include "ui/icons/icons.h"
-#include "ui/pages/page_helpers.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>

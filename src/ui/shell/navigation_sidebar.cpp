@@ -2,8 +2,6 @@
 
 #include "ui/components/kit.h"
 #include "ui/icons/icons.h"
-#include "ui/pages/page_helpers.h"
-#include "ui/pages/page_registry.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
@@ -17,34 +15,7 @@
 
 namespace quorel {
 
-const QList<NavGroup>& nav_groups() {
-    static const QList<NavGroup> groups = [] {
-        QList<NavGroup> grouped;
-        for (const PageEntry& entry : page_registry()) {
-            if (grouped.isEmpty() || grouped.last().name != entry.group) {
-                grouped.append({entry.group, {}});
-            }
-            grouped.last().entries.append({entry.name, entry.icon});
-        }
-        return grouped;
-    }();
-    return groups;
-}
-
-QStringList navigation() {
-    QStringList names;
-    for (const PageEntry& entry : page_registry()) {
-        names.append(entry.name);
-    }
-    return names;
-}
-
-QString page_icon(const QString& page_name) {
-    const PageEntry* entry = page_entry(page_name);
-    return entry != nullptr ? entry->icon : QStringLiteral("document");
-}
-
-NavigationSidebar::NavigationSidebar(QWidget* parent) : QFrame(parent) {
+NavigationSidebar::NavigationSidebar(const QList<NavGroup>& groups, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(RAIL_WIDTH);
     setMaximumWidth(MAXIMUM_WIDTH);
@@ -76,7 +47,7 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QFrame(parent) {
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(9, 12, 9, 12);
     list->setSpacing(2);
-    for (const NavGroup& group : NAV_GROUPS) {
+    for (const NavGroup& group : groups) {
         QLabel* group_label = label(group.name, QStringLiteral("NavGroup"));
         group_labels_.append(group_label);
         list->addWidget(group_label);
@@ -107,7 +78,7 @@ void NavigationSidebar::set_active(const QString& name) {
         QPushButton* button = buttons_.value(page);
         const bool active = page == name;
         button->setChecked(active);
-        button->setIcon(icons::icon(page_icon(page), active ? p.accent : p.muted, 18));
+        button->setIcon(icons::icon(button->property("iconName").toString(), active ? p.accent : p.muted, 18));
     }
 }
 

@@ -22,16 +22,6 @@ struct NavGroup {
     QList<NavEntry> entries;
 };
 
-// The sidebar's groups in order, derived from the page registry; also fixes the command palette's page order.
-const QList<NavGroup>& nav_groups();
-inline const QList<NavGroup>& NAV_GROUPS = nav_groups();
-
-// The page names in navigation order (NAV_GROUPS flattened).
-QStringList navigation();
-
-// The page's icon name, "document" for a name without one.
-QString page_icon(const QString& page_name);
-
 // The grouped page list on the left of the window; collapses to an icon rail.
 class NavigationSidebar : public QFrame {
     Q_OBJECT
@@ -41,7 +31,8 @@ public:
     static constexpr int RAIL_WIDTH = 62;
     static constexpr int MAXIMUM_WIDTH = 320;
 
-    explicit NavigationSidebar(QWidget* parent = nullptr);
+    // `groups` in order: the page registry's (nav_groups()), which the window passes in.
+    explicit NavigationSidebar(const QList<NavGroup>& groups, QWidget* parent = nullptr);
 
     // Checks exactly the button of `name` (none for an unknown or empty name) and tints it accent.
     void set_active(const QString& name);

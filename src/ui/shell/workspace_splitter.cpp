@@ -1,8 +1,7 @@
 #include "ui/shell/workspace_splitter.h"
 
 #include "config/settings_store.h"
-#include "ui/pages/page_names.h"
-#include "ui/pages/page_registry.h"
+#include "ui/components/page_names.h"
 #include "ui/shell/context_panel.h"
 #include "ui/shell/navigation_sidebar.h"
 
@@ -20,11 +19,11 @@ constexpr int WORKSPACE = 1;
 constexpr int CONTEXT = 2;
 }  // namespace
 
-WorkspaceSplitter::WorkspaceSplitter(const SettingsStore& settings, QWidget* parent)
+WorkspaceSplitter::WorkspaceSplitter(const SettingsStore& settings, const QList<NavGroup>& groups, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent) {
     setHandleWidth(1);
     setChildrenCollapsible(false);
-    sidebar = new NavigationSidebar(this);
+    sidebar = new NavigationSidebar(groups, this);
     auto* workspace = new QFrame(this);
     workspace->setObjectName(QStringLiteral("Workspace"));
     auto* workspace_layout = new QVBoxLayout(workspace);
@@ -98,13 +97,13 @@ nlohmann::ordered_json WorkspaceSplitter::layout_settings(const QStringList& ope
     return layout;
 }
 
-QStringList WorkspaceSplitter::tabs_to_open(const SettingsStore& settings) {
+QStringList WorkspaceSplitter::tabs_to_open(const SettingsStore& settings, const QStringList& pages) {
     QStringList names;
     if (settings.get_bool("restore_last_session", true)) {
         const nlohmann::ordered_json open = settings.get("open_tabs", nlohmann::ordered_json::array());
         for (const nlohmann::ordered_json& value : open.is_array() ? open : nlohmann::ordered_json::array()) {
             const QString name = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-            if (page_entry(name) != nullptr) {
+            if (pages.contains(name)) {
                 names.append(name);
             }
         }

@@ -11,6 +11,7 @@ namespace quorel {
 
 class ContextPanel;
 class NavigationSidebar;
+struct NavGroup;
 class SettingsStore;
 
 // The window's horizontal splitter: the navigation sidebar, the workspace with the page tabs and the context
@@ -23,8 +24,9 @@ public:
     static constexpr int SIDEBAR_FALLBACK_WIDTH = 218;
     static constexpr int CONTEXT_FALLBACK_WIDTH = 300;
 
-    // Restores `left_panel_width`, `right_panel_width`, `right_panel_visible` and `sidebar_collapsed`.
-    WorkspaceSplitter(const SettingsStore& settings, QWidget* parent = nullptr);
+    // Restores `left_panel_width`, `right_panel_width`, `right_panel_visible` and `sidebar_collapsed`; the
+    // sidebar shows `groups`.
+    WorkspaceSplitter(const SettingsStore& settings, const QList<NavGroup>& groups, QWidget* parent = nullptr);
 
     void set_context_visible(bool visible);
     bool context_visible() const;
@@ -32,9 +34,9 @@ public:
     // The layout keys to save at close, with `open_tabs` (the pages in the tab bar).
     nlohmann::ordered_json layout_settings(const QStringList& open_pages) const;
 
-    // The pages to open at start: the saved `open_tabs` that are pages (in order, with `restore_last_session`);
-    // when none is, the `startup_page` (one that is no page opens nothing).
-    static QStringList tabs_to_open(const SettingsStore& settings);
+    // The pages to open at start: the saved `open_tabs` that are among `pages` (in order, with
+    // `restore_last_session`); when none is, the `startup_page` (one that is no page opens nothing).
+    static QStringList tabs_to_open(const SettingsStore& settings, const QStringList& pages);
 
     NavigationSidebar* sidebar = nullptr;
     QTabWidget* tabs = nullptr;

@@ -2,9 +2,9 @@
 #include "services/library_service.h"
 #include "support/fake_model_server.h"
 #include "support/page_fixture.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/assistant/ai_page.h"
-#include "ui/prompts.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/bible/bible_import_dialog.h"
 #include "ui/pages/bible/bible_page.h"
-#include "ui/prompts.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
 

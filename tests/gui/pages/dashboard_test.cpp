@@ -5,10 +5,10 @@
 #include "support/page_fixture.h"
 #include "ui/components/badge_delegate.h"
 #include "ui/components/kit.h"
+#include "ui/components/page_names.h"
 #include "ui/components/ring_progress.h"
 #include "ui/components/stat_card.h"
 #include "ui/pages/dashboard/dashboard_page.h"
-#include "ui/pages/page_names.h"
 
 #include <QLabel>
 #include <QPushButton>

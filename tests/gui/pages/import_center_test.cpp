@@ -7,8 +7,8 @@
 #include "support/unnamable_file.h"
 #include "support/url_drop.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/prompts.h"
 #include "ui/pages/import/import_center_page.h"
-#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

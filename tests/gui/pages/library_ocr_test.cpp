@@ -5,13 +5,13 @@
 #include "support/scanned_pdf.h"
 #include "ui/components/badge_delegate.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/prompts.h"
 #include "ui/components/recognition_languages_button.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/import/import_center_page.h"
 #include "ui/pages/library/library_catalog.h"
 #include "ui/pages/library/library_detail_card.h"
 #include "ui/pages/library/library_page.h"
-#include "ui/prompts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "support/url_drop.h"
 #include "ui/components/desktop_opener.h"
 #include "ui/components/empty_state.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/library/library_page.h"
-#include "ui/prompts.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "services/note_service.h"
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/components/prompts.h"
 #include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/notes_page.h"
-#include "ui/prompts.h"
 #include "ui/tasks/task_runner.h"
 
 #include <QLabel>

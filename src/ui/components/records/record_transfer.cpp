@@ -1,7 +1,7 @@
 #include "ui/components/records/record_transfer.h"
 
 #include "services/structured_data_service.h"
-#include "ui/prompts.h"
+#include "ui/components/prompts.h"
 #include "ui/tasks/task_runner.h"
 
 #include <QWidget>

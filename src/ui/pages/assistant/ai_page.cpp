@@ -6,10 +6,10 @@
 #include "config/settings_store.h"
 #include "ui/components/card.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 #include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 

@@ -1,7 +1,7 @@
 #include "ui/pages/bible/bible_import_dialog.h"
 
 #include "ui/components/kit.h"
-#include "ui/prompts.h"
+#include "ui/components/prompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -4,12 +4,12 @@
 #include "ui/components/card.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/components/table_filler.h"
 #include "ui/pages/bible/bible_import_dialog.h"
 #include "ui/pages/bible/verse_text_delegate.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 #include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 

@@ -3,10 +3,10 @@
 #include "config/errors.h"
 #include "services/curriculum_service.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/pages/courses/assignment_tab.h"
 #include "ui/pages/courses/course_agenda_tab.h"
 #include "ui/pages/courses/reading_list_tab.h"
-#include "ui/prompts.h"
 
 #include <QDesktopServices>
 #include <QTabWidget>

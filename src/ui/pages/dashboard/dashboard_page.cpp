@@ -5,12 +5,12 @@
 #include "services/note_service.h"
 #include "ui/components/card.h"
 #include "ui/components/kit.h"
+#include "ui/components/page_names.h"
 #include "ui/components/ring_progress.h"
 #include "ui/components/stat_card.h"
 #include "ui/components/table_filler.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/pages/page_names.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>

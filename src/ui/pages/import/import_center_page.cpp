@@ -10,10 +10,10 @@
 #include "ui/components/empty_state.h"
 #include "ui/components/file_drop.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/recognition_languages_button.h"
 #include "ui/components/table_filler.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

@@ -2,8 +2,8 @@
 
 #include "database/row.h"
 #include "ui/components/card.h"
+#include "ui/components/context_payload.h"
 #include "ui/pages/library/library_table_model.h"
-#include "ui/shell/context_payload.h"
 
 #include <QString>
 

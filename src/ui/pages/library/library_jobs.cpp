@@ -4,9 +4,9 @@
 #include "services/library_service.h"
 #include "services/text_recognition_service.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/recognition_languages_button.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -7,12 +7,12 @@
 #include "ui/components/empty_state.h"
 #include "ui/components/file_drop.h"
 #include "ui/components/kit.h"
+#include "ui/components/page_names.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/pages/library/library_detail_card.h"
 #include "ui/pages/library/library_jobs.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/pages/page_names.h"
-#include "ui/prompts.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>

@@ -2,13 +2,13 @@
 
 #include "services/note_service.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/search_field.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/notes/note_markdown.h"
 #include "ui/pages/notes/note_preview.h"
 #include "ui/pages/notes/note_saver.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 #include "ui/theme/palette.h"
 
 #include <QHideEvent>

@@ -3,6 +3,7 @@
 #include "services/structured_data_service.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/components/records/field_label.h"
 #include "ui/components/records/record_editor_dialog.h"
 #include "ui/components/records/record_transfer.h"
@@ -11,7 +12,6 @@
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
 #include "ui/pages/records/records_table_model.h"
-#include "ui/prompts.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>

@@ -10,9 +10,9 @@
 #include "services/starter_library_service.h"
 #include "ui/components/card.h"
 #include "ui/components/kit.h"
+#include "ui/components/prompts.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page_helpers.h"
-#include "ui/prompts.h"
 #include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 

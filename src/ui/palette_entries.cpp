@@ -1,12 +1,12 @@
-#include "ui/shell/palette_entries.h"
+#include "ui/palette_entries.h"
 
 #include "app/services.h"
 #include "config/app_info.h"
 #include "services/curriculum_service.h"
 #include "services/library_service.h"
 #include "services/note_service.h"
+#include "ui/components/page_names.h"
 #include "ui/main_window.h"
-#include "ui/pages/page_names.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "ui/prompts.h"
+#include "ui/components/prompts.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

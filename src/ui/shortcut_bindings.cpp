@@ -1,7 +1,7 @@
-#include "ui/shell/shortcut_bindings.h"
+#include "ui/shortcut_bindings.h"
 
+#include "ui/components/page_names.h"
 #include "ui/main_window.h"
-#include "ui/pages/page_names.h"
 #include "ui/shell/shortcuts.h"
 
 #include <QAction>
