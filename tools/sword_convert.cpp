@@ -219,7 +219,7 @@ int convert_commentary(sword::SWModule& module, const std::string& out_path, con
     int current_chapter = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CommentEntry& entry = entries[i];
-        if (entry.book != current_book) {
+        if (i == 0 || entry.book != current_book) {
             current_book = entry.book;
             current_chapter = -1;
             out << "## " << entry.book->title << "\n\n";

@@ -18,7 +18,7 @@ QUrl checked_endpoint(const QString& endpoint) {
         throw AIProviderError(
             QStringLiteral("No AI provider address is set. Enter the model server's address in Settings."));
     }
-    const QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::StrictMode);
     // The user info is checked before anything that echoes the address, so a password never reaches a toast.
     if (url.isValid() && (!url.userName().isEmpty() || !url.password().isEmpty())) {
         throw AIProviderError(

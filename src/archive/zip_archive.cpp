@@ -20,7 +20,7 @@ namespace {
 QString error_text(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
 }
@@ -188,7 +188,7 @@ QString ZipArchive::extract(qint64 index, const QString& folder, qint64 max_size
     if (relative.isEmpty()) {
         return {};
     }
-    const QString target = QDir(folder).filePath(relative);
+    QString target = QDir(folder).filePath(relative);
     const bool is_folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
     const QString parent = is_folder ? target : QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent)) {
@@ -260,6 +260,7 @@ void ZipArchive::add_bytes(const QString& entry_name, const QByteArray& bytes, C
         throw InvalidInput(QStringLiteral("Could not add %1 to the archive: %2.")
                                .arg(entry_name, QString::fromUtf8(zip_strerror(archive_))));
     }
+    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): the source owns the copy (freep = 1), unseen by the analyzer.
     add_source(entry_name, source, compression);
 }
 

@@ -338,7 +338,7 @@ QString BackupService::create(const QString& destination, bool include_managed_d
             throw BackupError(CANCELLED_MESSAGE);
         }
     };
-    const QString target =
+    QString target =
         destination.isEmpty()
             ? QDir(paths_.backups()).filePath(QStringLiteral("QuorelLibrary-Backup-%1.zip").arg(timestamp()))
             : QFileInfo(destination).absoluteFilePath();

@@ -143,7 +143,7 @@ void Log::write(const LogRecord& record) {
 
 QString configure_logging(const QString& log_folder) {
     QDir().mkpath(log_folder);
-    const QString file = QDir(log_folder).filePath(QStringLiteral("quorel-library.log"));
+    QString file = QDir(log_folder).filePath(QStringLiteral("quorel-library.log"));
     Log::set_file(file);
     return file;
 }

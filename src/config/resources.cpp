@@ -26,7 +26,7 @@ QString resources_root() {
     const QStringList candidates{QStringLiteral("resources"), QStringLiteral("../resources"),
                                  QStringLiteral("../share/quorel-library/resources")};
     for (const QString& candidate : candidates) {
-        const QString path = QDir::cleanPath(folder.filePath(candidate));
+        QString path = QDir::cleanPath(folder.filePath(candidate));
         if (QFileInfo(path).isDir()) {
             return path;
         }

@@ -8,7 +8,7 @@
 namespace quorel {
 
 QString file_stem(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+    QString name = QFileInfo(path).fileName();
     // A leading dot or a trailing one does not start an extension.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && dot < name.size() - 1) {

@@ -228,6 +228,8 @@ bool page_text(MupdfSession* session, int number, fz_buffer** out, bool* cut_sho
         ok = false;
     }
     *cut_short = budget.exhausted;
+    // Both fz_always blocks clear page_budget; the analyzer cannot follow MuPDF's setjmp-based fz_try.
+    // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape)
     return ok;
 }
 

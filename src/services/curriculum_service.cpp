@@ -124,7 +124,7 @@ bool CurriculumService::is_installed() const {
 CurriculumManifest CurriculumService::install() {
     return db_.connect([&](Connection& c) {
         if (const auto existing = c.one(QStringLiteral("SELECT value FROM app_meta WHERE key = ?"), {CURRICULUM_KEY})) {
-            const CurriculumManifest manifest = manifest_from(parse_manifest(existing->text("value")));
+            CurriculumManifest manifest = manifest_from(parse_manifest(existing->text("value")));
             sync_audio_resources(c);
             return manifest;
         }

@@ -184,7 +184,7 @@ const LexiconService::Language& LexiconService::load(const QString& language) {
             loaded.by_number.insert(loaded.entries[i].number, i);
         }
     }
-    return *loaded_.insert(language, std::move(loaded));
+    return *loaded_.emplace(language, std::move(loaded));
 }
 
 QString LexiconService::query_problem(const QString& query) {

@@ -9,7 +9,7 @@ namespace quorel {
 namespace {
 
 QString required_title(const QString& title) {
-    const QString trimmed = title.trimmed();
+    QString trimmed = title.trimmed();
     if (trimmed.isEmpty()) {
         throw InvalidInput(QStringLiteral("A note title is required."));
     }

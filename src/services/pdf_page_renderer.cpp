@@ -132,7 +132,7 @@ PdfPageRenderer::~PdfPageRenderer() {
 }
 
 GreyPage PdfPageRenderer::render(int index, int dpi, std::int64_t max_pixels) {
-    fz_rect bounds;
+    fz_rect bounds{};
     if (!page_bounds(handles_.get(), index, &bounds)) {
         throw InvalidInput(
             QStringLiteral("Page %1 could not be read: %2").arg(index + 1).arg(QString::fromUtf8(handles_->error)));

@@ -9,7 +9,7 @@
 namespace quorel {
 
 QString normalize_fts_query(const QString& query) {
-    const QString trimmed = query.trimmed();
+    QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) {
         return {};
     }

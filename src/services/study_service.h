@@ -92,7 +92,7 @@ private:
 QList<Deck> build_decks(const StudyMaterial& material);
 
 // Decoding of a stored progress value, shared by loading and its tests.
-FlashcardProgress parse_progress(const QByteArray& json);
+FlashcardProgress parse_progress(const QByteArray& bytes);
 
 int box_of(const FlashcardProgress& progress, const QString& card_id);
 // The positions of the cards that may be drawn next: those of the lowest box holding any card of the deck,

@@ -124,7 +124,7 @@ const QList<RecognitionLanguage>& TextRecognitionService::languages() {
 }
 
 QString TextRecognitionService::default_data_path() {
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
     if (!prefix.isEmpty()) {
         return prefix;
     }

@@ -36,7 +36,7 @@ QString current_stack() {
 
 }  // namespace
 
-QString describe_exception(std::exception_ptr error) {
+QString describe_exception(const std::exception_ptr& error) {
     QString last;
     try {
         if (error) {
@@ -56,7 +56,7 @@ QString describe_exception(std::exception_ptr error) {
     return current_stack() + last;
 }
 
-void report_unhandled(std::exception_ptr error) {
+void report_unhandled(const std::exception_ptr& error) {
     const QString trace = describe_exception(error);
     Log::critical(QStringLiteral("crash"), QStringLiteral("Unhandled exception"), trace);
     std::fprintf(stderr, "Unhandled exception\n%s\n", trace.toLocal8Bit().constData());

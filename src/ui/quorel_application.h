@@ -16,9 +16,9 @@ public:
 };
 
 // The formatted trace of an error: its type and message on the last line.
-QString describe_exception(std::exception_ptr error);
+QString describe_exception(const std::exception_ptr& error);
 // Writes the "Unhandled exception" record (logger "crash") and prints the trace to standard error.
-void report_unhandled(std::exception_ptr error);
+void report_unhandled(const std::exception_ptr& error);
 // Makes the crash hook the process-wide handler of errors that nothing else handles.
 void install_exception_hook();
 

@@ -15,7 +15,7 @@ public:
     // True when the address was handed on.
     static bool open(const QUrl& url);
     // Replaces the handler (an empty one restores the desktop's) and returns the previous one.
-    static Handler set_handler(Handler handler);
+    static Handler set_handler(Handler replacement);
 };
 
 }  // namespace quorel

@@ -98,7 +98,7 @@ QPushButton* icon_button(const QString& icon_name, const QString& tooltip, bool 
     button->setToolTip(tooltip);
     button->setProperty("iconName", icon_name);
     if (on_click) {
-        QObject::connect(button, &QPushButton::clicked, button, [on_click] { on_click(); });
+        QObject::connect(button, &QPushButton::clicked, button, [on_click = std::move(on_click)] { on_click(); });
     }
     return button;
 }

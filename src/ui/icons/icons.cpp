@@ -241,7 +241,7 @@ QString icon_file(const QString& name, const QString& color, double width) {
             throw std::runtime_error("cannot write the icon file " + path.toStdString());
         }
     }
-    const QString result = QDir::fromNativeSeparators(path);
+    QString result = QDir::fromNativeSeparators(path);
     file_memo().insert(key, new QString(result));
     return result;
 }

@@ -21,7 +21,8 @@ public:
 
     // Rebuilds what the page shows (and every colour baked into it). A page shows current data once constructed
     // (the window builds a page when it is first opened and does not refresh it then); the window calls this each
-    // time the page is opened again and for every built page after a theme switch.
+    // time the page is opened again and for every built page after a theme switch. A page whose constructor
+    // calls it declares it final, since no subclass's version would run there.
     virtual void refresh() {}
 
     // Emits `context_changed` for the current selection and returns true; a page without a context returns

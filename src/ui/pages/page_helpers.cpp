@@ -56,7 +56,7 @@ QPushButton* action_button(const QString& text, const QString& icon_name, std::f
         button->setProperty("iconTone", tone);
     }
     if (callback) {
-        QObject::connect(button, &QPushButton::clicked, button, [callback] { callback(); });
+        QObject::connect(button, &QPushButton::clicked, button, [callback = std::move(callback)] { callback(); });
     }
     return button;
 }

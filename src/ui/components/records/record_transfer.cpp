@@ -53,8 +53,7 @@ void RecordTransfer::refused(const QString& sentence) {
 }
 
 QString RecordTransfer::export_json() {
-    const QString path =
-        Prompts::save_file(page_, texts_.export_title, texts_.export_name, QStringLiteral("JSON (*.json)"));
+    QString path = Prompts::save_file(page_, texts_.export_title, texts_.export_name, QStringLiteral("JSON (*.json)"));
     if (!path.isEmpty()) {
         service_.export_json(path);
     }

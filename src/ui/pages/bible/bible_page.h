@@ -37,7 +37,7 @@ public:
 
     BiblePage(BibleService& bible, TaskRunner& tasks, QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
 
     void import_translation();
     void remove_translation();

@@ -31,7 +31,7 @@ public:
 
     void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
 
     std::optional<qint64> current_course() const;

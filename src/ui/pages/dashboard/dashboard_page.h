@@ -32,7 +32,7 @@ public:
     DashboardPage(CurriculumService& curriculum, LibraryService& library, NoteService& notes,
                   QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
 
 protected:
     void showEvent(QShowEvent* event) override;

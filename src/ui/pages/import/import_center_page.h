@@ -46,7 +46,7 @@ public:
     ImportCenterPage(ImportJobService& jobs, LibraryService& library, ContentPackService* packs, TaskRunner& tasks,
                      QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
     bool new_action() override;
 
     void add_files();

@@ -36,7 +36,7 @@ public:
     // `folder` holds the two lexicon files; empty means the program's resources.
     explicit LexiconPage(const QString& folder = {}, QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     void run_search();
 

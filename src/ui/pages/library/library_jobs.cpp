@@ -204,6 +204,7 @@ void LibraryJobs::on_recognition_finished(const BatchTotals& totals) {
     } else {
         Q_EMIT notify(recognition_message_, QStringLiteral("danger"));
     }
+    // NOLINTNEXTLINE(readability-misleading-indentation): Q_EMIT expands to nothing, which the check misreads.
     Q_EMIT finished();
 }
 

@@ -40,7 +40,7 @@ public:
 
     LibraryPage(LibraryService& library, CurriculumService& curriculum, TaskRunner& tasks, QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     bool new_action() override;
 

@@ -54,13 +54,13 @@ std::shared_ptr<const Basemap> load_basemap(const QString& path) {
     if (!polygons.isArray()) {
         malformed(path, QStringLiteral("\"polygons\" must be a list"));
     }
-    for (const QJsonValue& polygon_value : polygons.toArray()) {
+    for (const QJsonValue polygon_value : polygons.toArray()) {
         QList<QPolygonF> polygon;
-        for (const QJsonValue& ring_value : polygon_value.toArray()) {
+        for (const QJsonValue ring_value : polygon_value.toArray()) {
             const QJsonArray points = ring_value.toArray();
             QPolygonF ring;
             ring.reserve(points.size());
-            for (const QJsonValue& point_value : points) {
+            for (const QJsonValue point_value : points) {
                 const QJsonArray point = point_value.toArray();
                 if (point.size() < 2 || !point.at(0).isDouble() || !point.at(1).isDouble()) {
                     malformed(path, QStringLiteral("every point must be a pair of numbers"));

@@ -48,7 +48,7 @@ public:
     MapsPage(StructuredDataService& places, TaskRunner& tasks, const BasemapSource& source, QWidget* parent = nullptr);
     ~MapsPage() override;
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     bool new_action() override;
 

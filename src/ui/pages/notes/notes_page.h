@@ -42,7 +42,7 @@ public:
     NotesPage(NoteService& notes, TaskRunner& tasks, QWidget* parent = nullptr);
     ~NotesPage() override;
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     bool new_action() override;
 

@@ -53,7 +53,7 @@ QList<ReaderFlow> reader_flows(const Rows& chunks) {
     for (const Row& chunk : chunks) {
         const QString label = label_of(chunk);
         const QString text = chunk.text(QStringLiteral("chunk_text"));
-        if (flows.isEmpty() || (!label.isEmpty() && label != shown)) {
+        if (previous == nullptr || (!label.isEmpty() && label != shown)) {
             const bool paged = !chunk.is_null(QStringLiteral("page_number"));
             flows.append(
                 ReaderFlow{label, text, paged ? static_cast<int>(chunk.integer(QStringLiteral("page_number"))) : 0});

@@ -35,7 +35,7 @@ public:
                           const QString& subtitle, const QStringList& columns, QWidget* parent = nullptr);
     ~StructuredRecordsPage() override;
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     bool new_action() override;
 

@@ -31,7 +31,7 @@ public:
     // (heading, formatted text) of every style, in the order shown.
     static QList<std::pair<QString, QString>> formatted_styles(const QVariantMap& record);
 
-    void refresh() override;
+    void refresh() final;
     void add();
     void show_formatted(QListWidgetItem* item);
     // Copies the chosen style (or all of them) of the shown citation; nothing when none is shown.

@@ -42,22 +42,24 @@ void EntryDialog::show_error(const QString& message) {
 void open_entry(Page* page, EntryDialog* dialog, std::function<void(const QVariantMap&)> store, const QString& saved,
                 std::function<void()> after) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &EntryDialog::save_requested, page, [page, dialog, store, saved, after] {
-        const bool stored = page->guard([&] {
-            try {
-                store(dialog->values());
-            } catch (const InvalidInput&) {
-                // The sentence shows in the dialog too, which stays open for the user to mend the entry.
-                dialog->show_error(failure_sentence(std::current_exception()));
-                throw;
-            }
-        });
-        if (stored) {
-            dialog->accept();
-            Q_EMIT page->notify(saved, QStringLiteral("success"));
-            page->guard(after);
-        }
-    });
+    QObject::connect(dialog, &EntryDialog::save_requested, page,
+                     [page, dialog, store, saved, after = std::move(after)] {
+                         const bool stored = page->guard([&] {
+                             try {
+                                 store(dialog->values());
+                             } catch (const InvalidInput&) {
+                                 // The sentence shows in the dialog too, which stays open for the user to mend the
+                                 // entry.
+                                 dialog->show_error(failure_sentence(std::current_exception()));
+                                 throw;
+                             }
+                         });
+                         if (stored) {
+                             dialog->accept();
+                             Q_EMIT page->notify(saved, QStringLiteral("success"));
+                             page->guard(after);
+                         }
+                     });
     dialog->open();
 }
 

@@ -17,7 +17,7 @@ class ProjectsPage : public Page {
 public:
     explicit ProjectsPage(ProjectService& projects, QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
     bool emit_context() override;
     bool new_action() override;
 

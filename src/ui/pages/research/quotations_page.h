@@ -17,7 +17,7 @@ class QuotationsPage : public Page {
 public:
     explicit QuotationsPage(QuotationService& quotations, QWidget* parent = nullptr);
 
-    void refresh() override;
+    void refresh() final;
     void add();
 
 private:

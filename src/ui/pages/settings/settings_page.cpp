@@ -457,7 +457,7 @@ void SettingsPage::restore_backup() {
         QStringLiteral("Restoring backup\u2026"),
         [&backup, archive](const TaskControl&) {
             backup.restore(archive);
-            return archive;
+            return QString(archive);
         },
         [this](bool ok, const QString& text) {
             refresh();

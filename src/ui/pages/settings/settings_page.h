@@ -62,7 +62,7 @@ public:
     void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
 
     // Fills the archive list and the backup status line.
-    void refresh() override;
+    void refresh() final;
     // Checks the button of `theme` and unchecks the other.
     void sync_theme(const QString& theme);
 
