@@ -47,7 +47,7 @@ std::map<std::string, double> bare_ms;
 
 // The same query in bare FTS5: ranked rows only, no snippets, no history.
 double bare_fts_ms(Corpus& c, const QString& query, int repeats) {
-    const QString expression = quorel::normalize_fts_query(query);
+    const QString expression = quorel::normalize_fts_query(query).expression;
     double total = 0;
     for (int i = 0; i < repeats + 1; ++i) {
         const auto start = std::chrono::steady_clock::now();
