@@ -46,6 +46,7 @@ const std::set<std::string> COMMON = {"the", "of",      "to",      "and",      "
 std::map<std::string, double> mean_ms;
 std::map<std::string, double> bare_ms;
 std::map<std::string, double> expansion_ms;
+std::map<std::string, double> cold_expansion_ms;
 std::map<std::string, int> expanded_words;
 
 // Turning the query into FTS5 with the index's word forms, on a connection of its own as a search opens one.
@@ -56,12 +57,12 @@ double expansion_time_ms(Corpus& c, const QString& query, int repeats) {
         const quorel::FtsQuery fts =
             c.db->connect([&](quorel::Connection& connection) { return quorel::index_fts_query(connection, query); });
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (i > 0) {
+        if (i > 0 || repeats == 0) {
             total += took.count();
         }
         expanded_words[query.toStdString()] = static_cast<int>(fts.expression.count(QLatin1Char('"')) / 2);
     }
-    return total / repeats;
+    return total / std::max(repeats, 1);
 }
 
 // The same query in bare FTS5: ranked rows only, no snippets, no history, no word forms.
@@ -85,6 +86,8 @@ void BM_Search(benchmark::State& state, const char* query) {
     Corpus& c = corpus();
     const quorel::SearchService search(*c.db);
     const QString text = QString::fromUtf8(query);
+    // The word forms are read from the index the first time a stem is seen, and kept until the index changes.
+    cold_expansion_ms[query] = expansion_time_ms(c, text, 0);
     search.search(text);  // warm
     double total = 0;
     qint64 hits = 0;
@@ -163,8 +166,17 @@ int main(int argc, char** argv) {
                 worst_expanded = query;
             }
         }
-        std::printf("word-form expansion: median over all %.2f ms (target at most 5), slowest \"%s\" %.2f ms\n",
-                    median(expansion_all), worst_expanded.c_str(), worst_expansion);
+        std::printf(
+            "word-form expansion, kept forms: median over all %.2f ms (target at most 5), slowest \"%s\" "
+            "%.2f ms\n",
+            median(expansion_all), worst_expanded.c_str(), worst_expansion);
+        std::vector<double> cold_all;
+        for (const auto& [query, ms] : cold_expansion_ms) {
+            cold_all.push_back(ms);
+            std::printf("  first expansion of \"%s\": %.2f ms (bare FTS5 query %.2f ms)\n", query.c_str(), ms,
+                        bare_ms[query]);
+        }
+        std::printf("word-form expansion, first sight of each stem: median over all %.2f ms\n", median(cold_all));
         QFile load(QStringLiteral("/proc/loadavg"));
         if (load.open(QIODevice::ReadOnly)) {
             std::printf("load average: %s", load.readAll().constData());

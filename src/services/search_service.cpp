@@ -1,12 +1,15 @@
 #include "services/search_service.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <libstemmer.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace quorel {
 
@@ -175,31 +178,82 @@ FtsQuery normalize_fts_query(const QString& query, const FtsQueryOptions& option
     return result;
 }
 
+namespace {
+
+// The stem key's indexed words, read from the vocabulary through a table of this connection alone, so that the
+// schema stays as it is.
+QStringList read_word_forms(Connection& connection, const QString& key) {
+    connection.execute(QStringLiteral(
+        "CREATE VIRTUAL TABLE IF NOT EXISTS temp.search_vocab USING fts5vocab(main, search_index, 'row')"));
+    // A stem begins every word that it stems from, except that its last letter can stand for another when it is
+    // an e, i or y (hoping: hope, study: studi, skies: sky); the candidates are the indexed words that begin so.
+    const bool replaced =
+        key.endsWith(QLatin1Char('e')) || key.endsWith(QLatin1Char('i')) || key.endsWith(QLatin1Char('y'));
+    const QString start = replaced && key.size() > 1 ? key.chopped(1) : key;
+    QStringList forms;
+    for (const Row& row :
+         connection.query(QStringLiteral("SELECT term FROM temp.search_vocab WHERE term >= ?1 AND term < ?2"),
+                          {start, start + QChar(0xFFFF)})) {
+        const QString term = row.text(QStringLiteral("term"));
+        if (stem_key(english_stem(term)) == key) {
+            forms.append(term);
+        }
+    }
+    return forms;
+}
+
+// The vocabulary read costs the doclists of every candidate word: tens of milliseconds for the stems of the
+// commonest words (the, to, in). Its answers are kept for each library file until the index changes, which
+// FTS5's structure record (a row of the index's own data table, rewritten by every write) shows.
+class WordFormsCache {
+public:
+    QStringList forms(Connection& connection, const QString& key) {
+        const QString file = QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main"));
+        const std::optional<Row> structure =
+            connection.one(QStringLiteral("SELECT block FROM main.search_index_data WHERE id = 10"));
+        const QByteArray version = structure ? structure->value(QStringLiteral("block")).toByteArray() : QByteArray();
+        {
+            const std::lock_guard lock(mutex_);
+            Entry& entry = entries_[file];
+            if (entry.version != version || entry.forms.size() > MAX_KEYS) {
+                entry = Entry{version, {}};
+            }
+            const auto found = entry.forms.constFind(key);
+            if (found != entry.forms.cend()) {
+                return *found;
+            }
+        }
+        QStringList read = read_word_forms(connection, key);
+        const std::lock_guard lock(mutex_);
+        Entry& entry = entries_[file];
+        if (entry.version == version) {
+            entry.forms.insert(key, read);
+        }
+        return read;
+    }
+
+private:
+    static constexpr qsizetype MAX_KEYS = 20000;
+    struct Entry {
+        QByteArray version;
+        QHash<QString, QStringList> forms;
+    };
+    std::mutex mutex_;
+    QHash<QString, Entry> entries_;
+};
+
+WordFormsCache& word_forms_cache() {
+    static WordFormsCache cache;
+    return cache;
+}
+
+}  // namespace
+
 FtsQuery index_fts_query(Connection& connection, const QString& query, TermJoin join) {
-    // The index's vocabulary, read through a table of this connection alone, so the schema stays as it is.
-    bool vocabulary = false;
     FtsQueryOptions options;
     options.join = join;
     options.word_forms = [&](const QString& folded) {
-        if (!vocabulary) {
-            connection.execute(QStringLiteral(
-                "CREATE VIRTUAL TABLE IF NOT EXISTS temp.search_vocab USING fts5vocab(main, search_index, 'row')"));
-            vocabulary = true;
-        }
-        // A stem is a word's beginning except for its last letter, which can stand for another (justify:
-        // justifi, hoping: hope); so the candidates are the indexed words that begin with the rest.
-        const QString key = stem_key(english_stem(folded));
-        const QString start = key.chopped(key.size() > 1 ? 1 : 0);
-        QStringList forms;
-        for (const Row& row :
-             connection.query(QStringLiteral("SELECT term FROM temp.search_vocab WHERE term >= ?1 AND term < ?2"),
-                              {start, start + QChar(0xFFFF)})) {
-            const QString term = row.text(QStringLiteral("term"));
-            if (stem_key(english_stem(term)) == key) {
-                forms.append(term);
-            }
-        }
-        return forms;
+        return word_forms_cache().forms(connection, stem_key(english_stem(folded)));
     };
     return normalize_fts_query(query, options);
 }

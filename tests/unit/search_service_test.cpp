@@ -258,6 +258,18 @@ TEST_F(WordFormsTest, WordsFindTheirFormsPrefixesAndPhrasesStayExact) {
     }
 }
 
+// The forms read for a stem are kept until the index changes.
+TEST_F(WordFormsTest, AChangedIndexGivesTheFormsItHoldsNow) {
+    EXPECT_EQ(search.search("justify").size(), 5);
+    // A word new to the index, of the same stem.
+    add_index_row(library, "note", 50, "new", QString(), "the justifiers");
+    EXPECT_EQ(search.search("justify").size(), 6);
+    EXPECT_EQ(search.count("justify").rows, 6);
+    library.db().execute("DELETE FROM search_index WHERE entity_id IN (1, 4)");
+    EXPECT_EQ(bodies_found("justify"),
+              QStringList({"he justifies", "justified by faith", "justifying grace", "the justifiers"}));
+}
+
 TEST_F(WordFormsTest, CountsRowsAndDocumentsAndNamesWhatMatchedNothing) {
     Database& db = library.db();
     db.execute(

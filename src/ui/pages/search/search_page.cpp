@@ -1,6 +1,5 @@
 #include "ui/pages/search/search_page.h"
 
-#include "config/errors.h"
 #include "services/search_service.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
