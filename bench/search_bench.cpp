@@ -47,6 +47,7 @@ std::map<std::string, double> mean_ms;
 std::map<std::string, double> bare_ms;
 std::map<std::string, double> expansion_ms;
 std::map<std::string, double> cold_expansion_ms;
+std::map<std::string, double> bare_forms_ms;
 std::map<std::string, int> expanded_words;
 
 // Turning the query into FTS5 with the index's word forms, on a connection of its own as a search opens one.
@@ -65,9 +66,13 @@ double expansion_time_ms(Corpus& c, const QString& query, int repeats) {
     return total / std::max(repeats, 1);
 }
 
-// The same query in bare FTS5: ranked rows only, no snippets, no history, no word forms.
-double bare_fts_ms(Corpus& c, const QString& query, int repeats) {
-    const QString expression = quorel::normalize_fts_query(query).expression;
+// The same query in bare FTS5: ranked rows only, no snippets, no history; without word forms unless
+// `with_forms`.
+double bare_fts_ms(Corpus& c, const QString& query, int repeats, bool with_forms = false) {
+    const QString expression = with_forms ? c.db->connect([&](quorel::Connection& connection) {
+        return quorel::index_fts_query(connection, query).expression;
+    })
+                                          : quorel::normalize_fts_query(query).expression;
     double total = 0;
     for (int i = 0; i < repeats + 1; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -100,6 +105,8 @@ void BM_Search(benchmark::State& state, const char* query) {
     }
     mean_ms[query] = total / static_cast<double>(state.iterations());
     bare_ms[query] = bare_fts_ms(c, text, 15);
+    bare_forms_ms[query] = bare_fts_ms(c, text, 15, true);
+    state.counters["bare_fts5_forms_ms"] = bare_forms_ms[query];
     state.counters["bare_fts5_ms"] = bare_ms[query];
     expansion_ms[query] = expansion_time_ms(c, text, 15);
     state.counters["expansion_ms"] = expansion_ms[query];
@@ -170,6 +177,17 @@ int main(int argc, char** argv) {
             "word-form expansion, kept forms: median over all %.2f ms (target at most 5), slowest \"%s\" "
             "%.2f ms\n",
             median(expansion_all), worst_expanded.c_str(), worst_expansion);
+        // What the word forms add to a search: the expansion, and FTS5 matching the forms instead of the word.
+        std::vector<double> added;
+        std::vector<double> bare_forms_all;
+        for (const auto& [query, ms] : expansion_ms) {
+            added.push_back(ms + bare_forms_ms[query] - bare_ms[query]);
+            bare_forms_all.push_back(bare_forms_ms[query]);
+        }
+        std::printf(
+            "bare FTS5 with the word forms: median over all %.2f ms; the forms add (expansion + matching) "
+            "%.2f ms at the median\n",
+            median(bare_forms_all), median(added));
         std::vector<double> cold_all;
         for (const auto& [query, ms] : cold_expansion_ms) {
             cold_all.push_back(ms);

@@ -35,10 +35,12 @@ struct Token {
     enum Kind { Operand, Operator, Open, Close } kind;
     QString text;  // the operator, or the operand's text as typed
     QString expression;
+    QString superset = {};  // an operand's one-phrase query matching all that it matches, or empty for its expression
 };
 
-// Words that share a stem: a word alone when no other form is indexed, else the forms ORed in parentheses.
-QString word_expression(const QString& word, const FtsQueryOptions& options) {
+// Words that share a stem: a word alone when no other form is indexed, else the forms ORed in parentheses, and
+// the prefix that they share as the one-phrase superset.
+std::pair<QString, QString> word_expression(const QString& word, const FtsQueryOptions& options) {
     const QString folded = fold_word(word);
     QStringList forms{folded};
     // The index cuts a term with a hyphen, apostrophe or underscore into several tokens: that one stays a phrase.
@@ -49,14 +51,21 @@ QString word_expression(const QString& word, const FtsQueryOptions& options) {
         forms.removeDuplicates();
     }
     if (forms.size() == 1) {
-        return phrase(word);
+        return {phrase(word), QString()};
     }
     std::sort(forms.begin(), forms.end());
     QStringList quoted;
     for (const QString& form : forms) {
         quoted.append(phrase(form));
     }
-    return QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    // Sorted, the first and the last form share what all of them share.
+    qsizetype shared = 0;
+    while (shared < forms.front().size() && shared < forms.back().size() &&
+           forms.front()[shared] == forms.back()[shared]) {
+        ++shared;
+    }
+    return {QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+            shared > 0 ? phrase(forms.front().left(shared)) + QLatin1Char('*') : QString()};
 }
 
 QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
@@ -98,8 +107,9 @@ QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
         if (!prefix && (text == QLatin1String("AND") || text == QLatin1String("OR") || text == QLatin1String("NOT"))) {
             tokens.append({Token::Operator, text, text});
         } else if (has_token(text)) {
-            tokens.append({Token::Operand, prefix ? text + QLatin1Char('*') : text,
-                           prefix ? phrase(text) + QLatin1Char('*') : word_expression(text, options)});
+            const auto [expression, superset] =
+                prefix ? std::pair{phrase(text) + QLatin1Char('*'), QString()} : word_expression(text, options);
+            tokens.append({Token::Operand, prefix ? text + QLatin1Char('*') : text, expression, superset});
         }
     }
     return tokens;
@@ -107,7 +117,9 @@ QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
 
 // Joins the tokens from `at` up to the matching close (or the end) into valid FTS5; empty when they hold no
 // operand. Operators without an operand before and after them and unmatched parentheses are dropped.
-QString group(const QList<Token>& tokens, qsizetype& at, bool nested, const QString& join, QList<FtsTerm>& terms) {
+// `terms` gets the operands, `found` the supersets of those that a row can be found by (none after a NOT).
+QString group(const QList<Token>& tokens, qsizetype& at, bool nested, bool negated, const QString& join,
+              QList<FtsTerm>& terms, QStringList& found) {
     QString out;
     QString pending;
     while (at < tokens.size()) {
@@ -125,7 +137,8 @@ QString group(const QList<Token>& tokens, qsizetype& at, bool nested, const QStr
                 }
                 continue;
             case Token::Open: {
-                const QString inner = group(tokens, at, true, join, terms);
+                const QString inner =
+                    group(tokens, at, true, negated || pending == QLatin1String("NOT"), join, terms, found);
                 if (inner.isEmpty()) {
                     continue;
                 }
@@ -135,6 +148,9 @@ QString group(const QList<Token>& tokens, qsizetype& at, bool nested, const QStr
             case Token::Operand:
                 operand = token.expression;
                 terms.append({token.text, token.expression});
+                if (!negated && pending != QLatin1String("NOT")) {
+                    found.append(token.superset.isEmpty() ? token.expression : token.superset);
+                }
                 break;
         }
         out += out.isEmpty() ? operand
@@ -174,7 +190,10 @@ FtsQuery normalize_fts_query(const QString& query, const FtsQueryOptions& option
     FtsQuery result;
     qsizetype at = 0;
     const QString join = options.join == TermJoin::All ? QStringLiteral("AND") : QStringLiteral("OR");
-    result.expression = group(tokens, at, false, join, result.terms);
+    QStringList found;
+    result.expression = group(tokens, at, false, false, join, result.terms, found);
+    found.removeDuplicates();
+    result.superset = found.join(QStringLiteral(" OR "));
     return result;
 }
 
@@ -273,14 +292,17 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
             "AS score FROM search_index WHERE search_index MATCH ?1%1 ORDER BY score, rowid LIMIT ?2 OFFSET ?3) "
             "AS t JOIN search_index AS s ON s.rowid = t.hit "
             "LEFT JOIN document_chunks AS c ON s.entity_type = 'document' AND c.id = s.entity_id "
-            "WHERE s.search_index MATCH ?1 ORDER BY t.score, t.hit")
-            .arg(filtered ? QStringLiteral(" AND entity_type = ?4") : QString());
+            "WHERE s.search_index MATCH ?4 ORDER BY t.score, t.hit")
+            .arg(filtered ? QStringLiteral(" AND entity_type = ?5") : QString());
     const std::optional<Rows> rows = db_->connect([&](Connection& connection) -> std::optional<Rows> {
         const FtsQuery fts = index_fts_query(connection, query);
         if (fts.expression.isEmpty()) {
             return std::nullopt;
         }
-        QVariantList parameters{fts.expression, limit, offset};
+        // Each chosen row is matched once more for its snippet, which costs FTS5 a lookup of every phrase of the
+        // query: a query with few phrases that matches every chosen row (and marks the words found) is that
+        // much cheaper.
+        QVariantList parameters{fts.expression, limit, offset, fts.superset};
         if (filtered) {
             parameters.append(*entity_type);
         }

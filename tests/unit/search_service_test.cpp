@@ -111,6 +111,17 @@ TEST(NormalizeFtsQueryTest, WordsTakeTheirFormsAndQuotedTermsStayExact) {
               "(\"justified\" OR \"justifies\" OR \"justify\") OR \"grace\"");
     EXPECT_EQ(normalize_fts_query("faith NOT works hope", options).expression, "\"faith\" NOT \"works\" OR \"hope\"");
 
+    // The cheaper query that every row found matches: shared prefixes for word forms, nothing after a NOT.
+    const std::pair<QString, QString> supersets[] = {
+        {"justify grace", "\"justif\"* OR \"grace\""},
+        {"faith NOT (works OR justify) hope", "\"faith\" OR \"hope\""},
+        {"(\"by faith\" justif*) NOT works", "\"by faith\" OR \"justif\"*"},
+        {"grace grace", "\"grace\""},
+    };
+    for (const auto& [query, expected] : supersets) {
+        EXPECT_EQ(normalize_fts_query(query, options).superset, expected) << query.toStdString();
+    }
+
     // The searched items as typed, for saying which of them matched nothing.
     QStringList typed;
     for (const FtsTerm& term : normalize_fts_query("(faith OR \" city  of god \") justif* NOT x", options).terms) {
@@ -256,6 +267,15 @@ TEST_F(WordFormsTest, WordsFindTheirFormsPrefixesAndPhrasesStayExact) {
     for (const auto& [query, expected] : cases) {
         EXPECT_EQ(bodies_found(query), expected) << query.toStdString();
     }
+    // Snippets mark the forms found.
+    QStringList snippets;
+    for (const SearchResult& hit : search.search("justify NOT justice")) {
+        snippets.append(hit.snippet);
+    }
+    snippets.sort();
+    EXPECT_EQ(snippets,
+              QStringList({"<mark>justification</mark>", "<mark>justified</mark> by faith", "<mark>justify</mark>",
+                           "<mark>justifying</mark> grace", "he <mark>justifies</mark>"}));
 }
 
 // The forms read for a stem are kept until the index changes.

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -189,7 +190,20 @@ void SearchPage::run_search() {
         }
         const QList<SearchResult> hits = search_.search(query, scope_, RESULT_LIMIT);
         const QString quoted = QStringLiteral("\u201c") + query + QStringLiteral("\u201d");
-        const SearchCount counted = search_.count(query, scope_);
+        // Counting reads every matching row: only needed when the page cannot list them all, or lists none.
+        SearchCount counted;
+        if (hits.isEmpty() || hits.size() >= RESULT_LIMIT) {
+            counted = search_.count(query, scope_);
+        } else {
+            QSet<qint64> documents;
+            for (const SearchResult& hit : hits) {
+                if (hit.entity_type == QLatin1String("document")) {
+                    documents.insert(hit.entity_id);
+                }
+            }
+            counted.rows = hits.size();
+            counted.documents = documents.size();
+        }
         if (hits.isEmpty()) {
             QString message = QStringLiteral("No indexed source matches %1.").arg(quoted);
             // Saying that the only word typed matches nothing would repeat the line's start.
