@@ -35,12 +35,10 @@ struct Token {
     enum Kind { Operand, Operator, Open, Close } kind;
     QString text;  // the operator, or the operand's text as typed
     QString expression;
-    QString superset = {};  // an operand's one-phrase query matching all that it matches, or empty for its expression
 };
 
-// Words that share a stem: a word alone when no other form is indexed, else the forms ORed in parentheses, and
-// the prefix that they share as the one-phrase superset.
-std::pair<QString, QString> word_expression(const QString& word, const FtsQueryOptions& options) {
+// Words that share a stem: a word alone when no other form is indexed, else the forms ORed in parentheses.
+QString word_expression(const QString& word, const FtsQueryOptions& options) {
     const QString folded = fold_word(word);
     QStringList forms{folded};
     // The index cuts a term with a hyphen, apostrophe or underscore into several tokens: that one stays a phrase.
@@ -51,21 +49,14 @@ std::pair<QString, QString> word_expression(const QString& word, const FtsQueryO
         forms.removeDuplicates();
     }
     if (forms.size() == 1) {
-        return {phrase(word), QString()};
+        return phrase(word);
     }
     std::sort(forms.begin(), forms.end());
     QStringList quoted;
     for (const QString& form : forms) {
         quoted.append(phrase(form));
     }
-    // Sorted, the first and the last form share what all of them share.
-    qsizetype shared = 0;
-    while (shared < forms.front().size() && shared < forms.back().size() &&
-           forms.front()[shared] == forms.back()[shared]) {
-        ++shared;
-    }
-    return {QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-            shared > 0 ? phrase(forms.front().left(shared)) + QLatin1Char('*') : QString()};
+    return QLatin1Char('(') + quoted.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
@@ -107,9 +98,8 @@ QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
         if (!prefix && (text == QLatin1String("AND") || text == QLatin1String("OR") || text == QLatin1String("NOT"))) {
             tokens.append({Token::Operator, text, text});
         } else if (has_token(text)) {
-            const auto [expression, superset] =
-                prefix ? std::pair{phrase(text) + QLatin1Char('*'), QString()} : word_expression(text, options);
-            tokens.append({Token::Operand, prefix ? text + QLatin1Char('*') : text, expression, superset});
+            tokens.append({Token::Operand, prefix ? text + QLatin1Char('*') : text,
+                           prefix ? phrase(text) + QLatin1Char('*') : word_expression(text, options)});
         }
     }
     return tokens;
@@ -117,9 +107,7 @@ QList<Token> tokens_of(const QString& query, const FtsQueryOptions& options) {
 
 // Joins the tokens from `at` up to the matching close (or the end) into valid FTS5; empty when they hold no
 // operand. Operators without an operand before and after them and unmatched parentheses are dropped.
-// `terms` gets the operands, `found` the supersets of those that a row can be found by (none after a NOT).
-QString group(const QList<Token>& tokens, qsizetype& at, bool nested, bool negated, const QString& join,
-              QList<FtsTerm>& terms, QStringList& found) {
+QString group(const QList<Token>& tokens, qsizetype& at, bool nested, const QString& join, QList<FtsTerm>& terms) {
     QString out;
     QString pending;
     while (at < tokens.size()) {
@@ -137,8 +125,7 @@ QString group(const QList<Token>& tokens, qsizetype& at, bool nested, bool negat
                 }
                 continue;
             case Token::Open: {
-                const QString inner =
-                    group(tokens, at, true, negated || pending == QLatin1String("NOT"), join, terms, found);
+                const QString inner = group(tokens, at, true, join, terms);
                 if (inner.isEmpty()) {
                     continue;
                 }
@@ -148,9 +135,6 @@ QString group(const QList<Token>& tokens, qsizetype& at, bool nested, bool negat
             case Token::Operand:
                 operand = token.expression;
                 terms.append({token.text, token.expression});
-                if (!negated && pending != QLatin1String("NOT")) {
-                    found.append(token.superset.isEmpty() ? token.expression : token.superset);
-                }
                 break;
         }
         out += out.isEmpty() ? operand
@@ -190,10 +174,7 @@ FtsQuery normalize_fts_query(const QString& query, const FtsQueryOptions& option
     FtsQuery result;
     qsizetype at = 0;
     const QString join = options.join == TermJoin::All ? QStringLiteral("AND") : QStringLiteral("OR");
-    QStringList found;
-    result.expression = group(tokens, at, false, false, join, result.terms, found);
-    found.removeDuplicates();
-    result.superset = found.join(QStringLiteral(" OR "));
+    result.expression = group(tokens, at, false, join, result.terms);
     return result;
 }
 
@@ -282,6 +263,7 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
     const bool filtered = entity_type && !entity_type->isEmpty();
     // The best rows are chosen first with bare BM25 scores; snippets are then made for those rows only. The index
     // holds a document's text chunk by chunk: a document hit names the document and the chunk's page instead.
+    const QString filter = filtered ? QStringLiteral(" AND entity_type = ?4") : QString();
     const QString sql =
         QStringLiteral(
             "SELECT s.entity_type, "
@@ -292,21 +274,37 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
             "AS score FROM search_index WHERE search_index MATCH ?1%1 ORDER BY score, rowid LIMIT ?2 OFFSET ?3) "
             "AS t JOIN search_index AS s ON s.rowid = t.hit "
             "LEFT JOIN document_chunks AS c ON s.entity_type = 'document' AND c.id = s.entity_id "
-            "WHERE s.search_index MATCH ?4 ORDER BY t.score, t.hit")
-            .arg(filtered ? QStringLiteral(" AND entity_type = ?5") : QString());
+            "WHERE s.search_index MATCH ?1 ORDER BY t.score, t.hit")
+            .arg(filter);
+    // Matching a chosen row again for its snippet costs FTS5 a lookup of every phrase, which a word's forms
+    // multiply. With several phrases FTS5 sorts by the same rank itself and makes the snippets of the rows that
+    // it returns; that sort costs more than SQLite's for a word found in most rows, so one or two phrases (the
+    // commonest words) keep the first way.
+    const QString ranked_sql =
+        QStringLiteral(
+            "SELECT t.entity_type, "
+            "CASE WHEN t.entity_type = 'document' THEN c.document_id ELSE t.entity_id END AS entity_id, "
+            "t.title, t.author, t.snippet, "
+            "CASE WHEN t.entity_type = 'document' THEN CAST(c.page_number AS TEXT) ELSE t.location END "
+            "AS location, t.score AS rank FROM (SELECT rowid AS hit, entity_type, entity_id, title, author, "
+            "location, snippet(search_index, 4, '<mark>', '</mark>', ' … ', 24) AS snippet, rank AS score "
+            "FROM search_index WHERE search_index MATCH ?1 AND rank MATCH 'bm25(4.0, 2.0, 1.0, 0.5)'%1 "
+            "ORDER BY rank LIMIT ?2 OFFSET ?3) AS t "
+            "LEFT JOIN document_chunks AS c ON t.entity_type = 'document' AND c.id = t.entity_id "
+            "ORDER BY t.score, t.hit")
+            .arg(filter);
     const std::optional<Rows> rows = db_->connect([&](Connection& connection) -> std::optional<Rows> {
         const FtsQuery fts = index_fts_query(connection, query);
         if (fts.expression.isEmpty()) {
             return std::nullopt;
         }
-        // Each chosen row is matched once more for its snippet, which costs FTS5 a lookup of every phrase of the
-        // query: a query with few phrases that matches every chosen row (and marks the words found) is that
-        // much cheaper.
-        QVariantList parameters{fts.expression, limit, offset, fts.superset};
+        QVariantList parameters{fts.expression, limit, offset};
         if (filtered) {
             parameters.append(*entity_type);
         }
-        return connection.query(sql, parameters);
+        constexpr qsizetype FEW_PHRASES = 2;
+        return connection.query(fts.expression.count(QLatin1Char('"')) / 2 > FEW_PHRASES ? ranked_sql : sql,
+                                parameters);
     });
     if (!rows) {
         return {};

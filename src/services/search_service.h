@@ -37,9 +37,6 @@ struct FtsTerm {
 struct FtsQuery {
     QString expression;  // empty when there is nothing to search
     QList<FtsTerm> terms;
-    // A query of one phrase for each item that rows are found by (not those after a NOT), each word as the prefix
-    // that its forms share: it matches every row that `expression` matches, with fewer phrases to look up.
-    QString superset;
 };
 
 struct FtsQueryOptions {

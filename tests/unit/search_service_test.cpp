@@ -111,17 +111,6 @@ TEST(NormalizeFtsQueryTest, WordsTakeTheirFormsAndQuotedTermsStayExact) {
               "(\"justified\" OR \"justifies\" OR \"justify\") OR \"grace\"");
     EXPECT_EQ(normalize_fts_query("faith NOT works hope", options).expression, "\"faith\" NOT \"works\" OR \"hope\"");
 
-    // The cheaper query that every row found matches: shared prefixes for word forms, nothing after a NOT.
-    const std::pair<QString, QString> supersets[] = {
-        {"justify grace", "\"justif\"* OR \"grace\""},
-        {"faith NOT (works OR justify) hope", "\"faith\" OR \"hope\""},
-        {"(\"by faith\" justif*) NOT works", "\"by faith\" OR \"justif\"*"},
-        {"grace grace", "\"grace\""},
-    };
-    for (const auto& [query, expected] : supersets) {
-        EXPECT_EQ(normalize_fts_query(query, options).superset, expected) << query.toStdString();
-    }
-
     // The searched items as typed, for saying which of them matched nothing.
     QStringList typed;
     for (const FtsTerm& term : normalize_fts_query("(faith OR \" city  of god \") justif* NOT x", options).terms) {
@@ -267,15 +256,28 @@ TEST_F(WordFormsTest, WordsFindTheirFormsPrefixesAndPhrasesStayExact) {
     for (const auto& [query, expected] : cases) {
         EXPECT_EQ(bodies_found(query), expected) << query.toStdString();
     }
-    // Snippets mark the forms found.
+    // Snippets mark the forms found; the rank and the order are FTS5's weighted BM25 over the forms.
     QStringList snippets;
     for (const SearchResult& hit : search.search("justify NOT justice")) {
         snippets.append(hit.snippet);
     }
-    snippets.sort();
-    EXPECT_EQ(snippets,
+    QStringList sorted = snippets;
+    sorted.sort();
+    EXPECT_EQ(sorted,
               QStringList({"<mark>justification</mark>", "<mark>justified</mark> by faith", "<mark>justify</mark>",
                            "<mark>justifying</mark> grace", "he <mark>justifies</mark>"}));
+    const QString forms = "(\"justification\" OR \"justified\" OR \"justifies\" OR \"justify\" OR \"justifying\")";
+    QStringList reference;
+    for (const Row& row : library.db().query("SELECT snippet(search_index, 4, '<mark>', '</mark>', ' … ', 24) AS s "
+                                             "FROM search_index WHERE search_index MATCH ? "
+                                             "ORDER BY bm25(search_index, 4.0, 2.0, 1.0, 0.5), rowid",
+                                             {forms})) {
+        reference.append(row.text("s"));
+    }
+    EXPECT_EQ(snippets, reference);
+    EXPECT_EQ(search.search("justify", std::nullopt, 2, 1).size(), 2);
+    EXPECT_EQ(search.search("justify", QString("note"), 10, 3).size(), 2);
+    EXPECT_TRUE(search.search("justify", QString("reading")).isEmpty());
 }
 
 // The forms read for a stem are kept until the index changes.
