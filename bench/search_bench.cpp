@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -44,10 +45,34 @@ const std::set<std::string> COMMON = {"the", "of",      "to",      "and",      "
 
 std::map<std::string, double> mean_ms;
 std::map<std::string, double> bare_ms;
+std::map<std::string, double> expansion_ms;
+std::map<std::string, double> cold_expansion_ms;
+std::map<std::string, double> bare_forms_ms;
+std::map<std::string, int> expanded_words;
 
-// The same query in bare FTS5: ranked rows only, no snippets, no history.
-double bare_fts_ms(Corpus& c, const QString& query, int repeats) {
-    const QString expression = quorel::normalize_fts_query(query);
+// Turning the query into FTS5 with the index's word forms, on a connection of its own as a search opens one.
+double expansion_time_ms(Corpus& c, const QString& query, int repeats) {
+    double total = 0;
+    for (int i = 0; i < repeats + 1; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const quorel::FtsQuery fts =
+            c.db->connect([&](quorel::Connection& connection) { return quorel::index_fts_query(connection, query); });
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (i > 0 || repeats == 0) {
+            total += took.count();
+        }
+        expanded_words[query.toStdString()] = static_cast<int>(fts.expression.count(QLatin1Char('"')) / 2);
+    }
+    return total / std::max(repeats, 1);
+}
+
+// The same query in bare FTS5: ranked rows only, no snippets, no history; without word forms unless
+// `with_forms`.
+double bare_fts_ms(Corpus& c, const QString& query, int repeats, bool with_forms = false) {
+    const QString expression = with_forms ? c.db->connect([&](quorel::Connection& connection) {
+        return quorel::index_fts_query(connection, query).expression;
+    })
+                                          : quorel::normalize_fts_query(query).expression;
     double total = 0;
     for (int i = 0; i < repeats + 1; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -66,6 +91,8 @@ void BM_Search(benchmark::State& state, const char* query) {
     Corpus& c = corpus();
     const quorel::SearchService search(*c.db);
     const QString text = QString::fromUtf8(query);
+    // The word forms are read from the index the first time a stem is seen, and kept until the index changes.
+    cold_expansion_ms[query] = expansion_time_ms(c, text, 0);
     search.search(text);  // warm
     double total = 0;
     qint64 hits = 0;
@@ -78,7 +105,12 @@ void BM_Search(benchmark::State& state, const char* query) {
     }
     mean_ms[query] = total / static_cast<double>(state.iterations());
     bare_ms[query] = bare_fts_ms(c, text, 15);
+    bare_forms_ms[query] = bare_fts_ms(c, text, 15, true);
+    state.counters["bare_fts5_forms_ms"] = bare_forms_ms[query];
     state.counters["bare_fts5_ms"] = bare_ms[query];
+    expansion_ms[query] = expansion_time_ms(c, text, 15);
+    state.counters["expansion_ms"] = expansion_ms[query];
+    state.counters["forms"] = expanded_words[query];
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["index_chunks"] = static_cast<double>(c.chunks);
 }
@@ -131,6 +163,42 @@ int main(int argc, char** argv) {
                     worst_common, bare_ms[worst]);
         std::printf("bare FTS5 (bm25, LIMIT 100, no snippets): median over all %.2f ms, over topical %.2f ms\n",
                     median(bare_all), median(bare_topical));
+        std::vector<double> expansion_all;
+        double worst_expansion = 0;
+        std::string worst_expanded;
+        for (const auto& [query, ms] : expansion_ms) {
+            expansion_all.push_back(ms);
+            if (ms > worst_expansion) {
+                worst_expansion = ms;
+                worst_expanded = query;
+            }
+        }
+        std::printf(
+            "word-form expansion, kept forms: median over all %.2f ms (target at most 5), slowest \"%s\" "
+            "%.2f ms\n",
+            median(expansion_all), worst_expanded.c_str(), worst_expansion);
+        // What the word forms add to a search: the expansion, and FTS5 matching the forms instead of the word.
+        std::vector<double> added;
+        std::vector<double> bare_forms_all;
+        for (const auto& [query, ms] : expansion_ms) {
+            added.push_back(ms + bare_forms_ms[query] - bare_ms[query]);
+            bare_forms_all.push_back(bare_forms_ms[query]);
+        }
+        std::printf(
+            "bare FTS5 with the word forms: median over all %.2f ms; the forms add (expansion + matching) "
+            "%.2f ms at the median\n",
+            median(bare_forms_all), median(added));
+        std::vector<double> cold_all;
+        for (const auto& [query, ms] : cold_expansion_ms) {
+            cold_all.push_back(ms);
+            std::printf("  first expansion of \"%s\": %.2f ms (bare FTS5 query %.2f ms)\n", query.c_str(), ms,
+                        bare_ms[query]);
+        }
+        std::printf("word-form expansion, first sight of each stem: median over all %.2f ms\n", median(cold_all));
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly)) {
+            std::printf("load average: %s", load.readAll().constData());
+        }
     }
     return 0;
 }

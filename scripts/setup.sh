@@ -11,7 +11,7 @@ PACKAGES=(
     # core libraries
     libsqlite3-dev sqlite3 libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
     libjbig2dec0-dev libmujs-dev libgumbo-dev libzip-dev libpugixml-dev libmd4c-dev libmd4c-html0-dev
-    nlohmann-json3-dev zlib1g-dev
+    nlohmann-json3-dev zlib1g-dev libstemmer-dev
     # build-time conversion of the public-domain SWORD modules
     libsword-dev sword-text-web sword-text-kjv sword-comm-mhcc sword-comm-tdavid sword-comm-scofield
     sword-dict-naves

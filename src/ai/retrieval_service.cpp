@@ -1,6 +1,5 @@
 #include "ai/retrieval_service.h"
 
-#include "config/database_error.h"
 #include "services/search_service.h"
 
 #include <QStringList>
@@ -19,11 +18,6 @@ QString SourceChunk::reference() const {
 
 QList<SourceChunk> RetrievalService::retrieve(const QString& query, const QList<qint64>& document_ids,
                                               int limit) const {
-    const QString expression = normalize_fts_query(query);
-    if (expression.isEmpty()) {
-        return {};
-    }
-
     QString sql = QStringLiteral(
         "SELECT c.id AS chunk_id, c.document_id, c.page_number, c.section_heading, c.chunk_text, "
         "d.title, d.author "
@@ -31,7 +25,7 @@ QList<SourceChunk> RetrievalService::retrieve(const QString& query, const QList<
         "JOIN document_chunks AS c ON c.id = search_index.entity_id "
         "JOIN documents AS d ON d.id = c.document_id "
         "WHERE search_index MATCH ? AND search_index.entity_type = 'document'");
-    QVariantList parameters{expression};
+    QVariantList parameters{QString()};
     if (!document_ids.isEmpty()) {
         QStringList placeholders;
         for (const qint64 id : document_ids) {
@@ -44,19 +38,16 @@ QList<SourceChunk> RetrievalService::retrieve(const QString& query, const QList<
     sql += QStringLiteral(" ORDER BY bm25(search_index), c.id LIMIT ?");
     parameters.append(limit);
 
-    Rows rows;
-    try {
-        rows = database_.query(sql, parameters);
-    } catch (const DatabaseError& error) {
-        // A question in plain words often holds "and", "or" or "not" and some punctuation, which passes it through
-        // as FTS5 syntax that cannot be parsed; its plain terms are what the user meant.
-        const QString terms = fts_terms_query(query);
-        if (!error.is_generic() || terms.isEmpty() || terms == expression) {
-            throw;
+    // A question is plain words: any of them may occur, and BM25 puts the chunks holding more of the rarer ones
+    // first.
+    const Rows rows = database_.connect([&](Connection& connection) {
+        const FtsQuery fts = index_fts_query(connection, query, TermJoin::Any);
+        if (fts.expression.isEmpty()) {
+            return Rows();
         }
-        parameters[0] = terms;
-        rows = database_.query(sql, parameters);
-    }
+        parameters[0] = fts.expression;
+        return connection.query(sql, parameters);
+    });
 
     QList<SourceChunk> sources;
     for (const Row& row : rows) {

@@ -30,9 +30,9 @@ public:
 
     explicit RetrievalService(const Database& database) : database_(database) {}
 
-    // At most `limit` chunks matching `query`, best first (BM25 with equal column weights). Only chunks of
-    // `document_ids` when that list is not empty. A query with nothing to search gives an empty list.
-    // Throws DatabaseError (also for a query that the full-text engine cannot parse).
+    // At most `limit` chunks matching any word of `query` (in the forms the index holds), best first (BM25 with
+    // equal column weights). Only chunks of `document_ids` when that list is not empty. A query with nothing to
+    // search gives an empty list. Throws DatabaseError.
     QList<SourceChunk> retrieve(const QString& query, const QList<qint64>& document_ids = {},
                                 int limit = DEFAULT_LIMIT) const;
 

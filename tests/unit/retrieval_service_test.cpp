@@ -148,17 +148,28 @@ TEST_F(RetrievalServiceTest, QueriesWithNothingToSearchRetrieveNothing) {
     }
 }
 
-// A question in plain words with "and" and punctuation would be FTS5 syntax that cannot be parsed;
-// retrieval falls back to its plain terms instead of failing.
-TEST_F(RetrievalServiceTest, AQuestionThatIsNotValidQuerySyntaxFallsBackToItsTerms) {
-    const qint64 wanted =
-        add_chunk(add_document(QStringLiteral("Enchiridion")), QStringLiteral("Faith, hope and love."));
-    add_chunk(add_document(QStringLiteral("Other")), QStringLiteral("Hope alone."));
-    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("Faith, Hope and Love"))), QList<qint64>{wanted});
-    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("faith and love?"))), QList<qint64>{wanted});
-    // Query syntax that parses keeps its meaning.
-    EXPECT_EQ(ids_of(retrieval_.retrieve(QStringLiteral("hope NOT faith"))).size(), 1);
-    EXPECT_TRUE(retrieval_.retrieve(QStringLiteral("\"!!\"")).isEmpty());
+// A question is plain words with punctuation: chunks holding any of its words, in any form the index holds,
+// are retrieved, those with more of the rarer words first.
+TEST_F(RetrievalServiceTest, AQuestionRetrievesChunksWithAnyOfItsWordsInTheirIndexedForms) {
+    const qint64 all = add_chunk(add_document(QStringLiteral("Enchiridion")), QStringLiteral("Faith, hope and love."));
+    const qint64 hope = add_chunk(add_document(QStringLiteral("Other")), QStringLiteral("Hope alone."));
+    const qint64 justified =
+        add_chunk(add_document(QStringLiteral("Romans")), QStringLiteral("Justified by faith, we have peace."));
+    add_chunk(add_document(QStringLiteral("Unrelated")), QStringLiteral("Nothing of the kind."));
+    const std::pair<QString, QList<qint64>> cases[] = {
+        {QStringLiteral("Faith, Hope and Love"), {all, hope, justified}},
+        {QStringLiteral("faith and love?"), {all, justified}},
+        {QStringLiteral("What is justification by faith?"), {justified, all}},
+        {QStringLiteral("justifying"), {justified}},
+        {QStringLiteral("\"justifying\""), {}},  // quoted: exact
+        // Query syntax keeps its meaning.
+        {QStringLiteral("hope NOT faith"), {hope}},
+        {QStringLiteral("\"faith, hope\""), {all}},
+        {QStringLiteral("\"!!\""), {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(ids_of(retrieval_.retrieve(query)), expected) << query.toStdString();
+    }
 }
 
 TEST(SourceChunkTest, ReferenceAddsThePageOrElseTheHeading) {

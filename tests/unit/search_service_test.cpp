@@ -56,18 +56,105 @@ TEST(NormalizeFtsQueryTest, Examples) {
         {"' -", ""},
         {QString::fromUtf8("Orig\xC3\xA8ne λόγος"), QString::fromUtf8("\"Orig\xC3\xA8ne\" AND \"λόγος\"")},
         {QString::fromUtf8("Orige\xCC\x80ne"), QString::fromUtf8("\"Orige\xCC\x80ne\"")},  // decomposed accent
-        // FTS5 syntax passes through, trimmed.
-        {"  faith and works ", "faith and works"},
-        {"Faith, Hope and Love", "Faith, Hope and Love"},
-        {"grace Or nature", "grace Or nature"},
-        {"NOT", "NOT"},
-        {"(not-so)", "(not-so)"},
+        // Lower-case and, or, not are words, as FTS5 reads them.
+        {"  faith and works ", "\"faith\" AND \"and\" AND \"works\""},
+        {"Faith, Hope and Love", "\"Faith\" AND \"Hope\" AND \"and\" AND \"Love\""},
+        {"grace Or nature", "\"grace\" AND \"Or\" AND \"nature\""},
+        // Query syntax.
+        {"grace OR nature", "\"grace\" OR \"nature\""},
+        {"faith NOT works", "\"faith\" NOT \"works\""},
+        {"(grace OR nature) AND faith", "(\"grace\" OR \"nature\") AND \"faith\""},
         {"\"city of god\"", "\"city of god\""},
-        {"say \"hi", "say \"hi"},
+        {"\"city of god\" augustine", "\"city of god\" AND \"augustine\""},
+        {"justif*", "\"justif\"*"},
+        {"\"justified by\"*", "\"justified by\"*"},
+        {"co-et*", "\"co-et\"*"},
+        {"AND*", "\"AND\"*"},
+        // Syntax that cannot stand is dropped.
+        {"NOT", ""},
+        {"faith AND", "\"faith\""},
+        {"OR grace", "\"grace\""},
+        {"grace AND OR NOT nature", "\"grace\" NOT \"nature\""},
+        {"(not-so)", "(\"not-so\")"},
+        {"((grace", "((\"grace\"))"},
+        {")grace(", "\"grace\""},
+        {"() grace ( )", "\"grace\""},
+        {"say \"hi", "\"say\" AND \"hi\""},
+        {"\"\" \"!!\" grace", "\"grace\""},
+        {"title:grace ^faith +hope", "\"title\" AND \"grace\" AND \"faith\" AND \"hope\""},
+        {"*grace", "\"grace\""},
     };
     for (const auto& [query, expected] : cases) {
-        EXPECT_EQ(normalize_fts_query(query), expected) << query.toStdString();
+        EXPECT_EQ(normalize_fts_query(query).expression, expected) << query.toStdString();
     }
+}
+
+TEST(NormalizeFtsQueryTest, WordsTakeTheirFormsAndQuotedTermsStayExact) {
+    FtsQueryOptions options;
+    options.word_forms = [](const QString& folded) {
+        return folded == "justify" ? QStringList{"justifies", "justified"} : QStringList{};
+    };
+    const std::pair<QString, QString> cases[] = {
+        {"justify", "(\"justified\" OR \"justifies\" OR \"justify\")"},
+        {"JUSTIFY grace", "(\"justified\" OR \"justifies\" OR \"justify\") AND \"grace\""},
+        {"\"justify\"", "\"justify\""},
+        {"\"justify\" OR justify*", "\"justify\" OR \"justify\"*"},
+        {"co-justify", "\"co-justify\""},
+    };
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(normalize_fts_query(query, options).expression, expected) << query.toStdString();
+    }
+
+    // Words without operators between them: all of them, or any of them.
+    options.join = TermJoin::Any;
+    EXPECT_EQ(normalize_fts_query("justify grace", options).expression,
+              "(\"justified\" OR \"justifies\" OR \"justify\") OR \"grace\"");
+    EXPECT_EQ(normalize_fts_query("faith NOT works hope", options).expression, "\"faith\" NOT \"works\" OR \"hope\"");
+
+    // The searched items as typed, for saying which of them matched nothing.
+    QStringList typed;
+    for (const FtsTerm& term : normalize_fts_query("(faith OR \" city  of god \") justif* NOT x", options).terms) {
+        typed.append(term.text);
+    }
+    EXPECT_EQ(typed, QStringList({"faith", "\"city of god\"", "justif*", "x"}));
+}
+
+TEST(EnglishStemTest, FoldsAndStemsLikeTheIndex) {
+    EXPECT_EQ(fold_word(QString::fromUtf8("Orig\xC3\xA8ne")), "origene");
+    EXPECT_EQ(fold_word(QString::fromUtf8("\xCE\x9B\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82")),
+              QString::fromUtf8("\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82"));
+    EXPECT_EQ(english_stem("justified"), "justifi");
+    EXPECT_EQ(english_stem("graces"), "grace");
+}
+
+// Every query reaches FTS5 as something that it parses: punctuation is never an engine error.
+TEST(SearchServiceTest, NoQueryIsAnEngineError) {
+    TempLibrary library;
+    const SearchService search(library.db());
+    add_index_row(library, "note", 1, "faith", QString(), "faith hope and love and works");
+    const QString queries[] = {"Faith, Hope and Love",
+                               "OR",
+                               "faith AND",
+                               "say \"hi",
+                               "co-eternal and more",
+                               "NOT faith",
+                               "(((",
+                               "faith)",
+                               "\"",
+                               "*",
+                               "faith**",
+                               "a:b",
+                               "NEAR(faith hope)",
+                               "faith ^hope",
+                               "{faith}",
+                               "faith AND (OR)",
+                               "\"faith\"\"hope\""};
+    for (const QString& query : queries) {
+        EXPECT_NO_THROW(search.search(query)) << query.toStdString();
+        EXPECT_NO_THROW(search.count(query)) << query.toStdString();
+    }
+    EXPECT_EQ(search.search("Faith, Hope and Love").size(), 1);
+    EXPECT_EQ(search.search("faith)").size(), 1);
 }
 
 TEST(SearchServiceTest, FindsWithoutDiacriticsAndRecordsHistoryOnlyOnSuccess) {
@@ -101,27 +188,146 @@ TEST(SearchServiceTest, FindsWithoutDiacriticsAndRecordsHistoryOnlyOnSuccess) {
     EXPECT_EQ(rebuilt.location, QString(""));
 }
 
-TEST(SearchServiceTest, QueriesFts5CannotParseFailAndRecordNothing) {
+TEST(SearchServiceTest, OperatorsKeepTheirMeaningAndTheQueryGoesIntoHistory) {
     TempLibrary library;
     const SearchService search(library.db());
     add_index_row(library, "note", 1, "faith", QString(), "faith hope and love and works");
-    const QString failing[] = {"Faith, Hope and Love", "OR", "faith AND", "say \"hi", "co-eternal and more"};
-    for (const QString& query : failing) {
-        try {
-            search.search(query);
-            ADD_FAILURE() << "accepted: " << query.toStdString();
-        } catch (const InvalidInput& error) {
-            EXPECT_FALSE(error.message().isEmpty()) << query.toStdString();
-        }
-    }
-    EXPECT_TRUE(history(library).isEmpty());
-
-    // Pass-through keeps FTS5's meaning: lower-case "and" is a word that must occur too.
+    // Lower-case "and" is a word that must occur too.
     EXPECT_EQ(search.search("faith and works").size(), 1);
     EXPECT_EQ(search.search("faith works").size(), 1);
     EXPECT_TRUE(search.search("faith and absent").isEmpty());
     EXPECT_EQ(search.search("absent OR works").size(), 1);
-    EXPECT_EQ(history(library).size(), 4);
+    EXPECT_TRUE(search.search("faith NOT works").isEmpty());
+    EXPECT_EQ(history(library), QStringList({"faith and works", "faith works", "faith and absent", "absent OR works",
+                                             "faith NOT works"}));
+}
+
+// Rows of one word family and its neighbours in the index.
+class WordFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bodies[] = {"justify",           "justified by faith",   "he justifies",
+                                "justification",     "justifying grace",     "justice",
+                                "graces abound",     "Faith, Hope and Love", "a just judge",
+                                "the gracious lord", "sanctification",       "sanctify them"};
+        qint64 id = 0;
+        for (const char* body : bodies) {
+            ++id;
+            add_index_row(library, "note", id, QString("n%1").arg(id), QString(), body);
+        }
+    }
+    QStringList bodies_found(const QString& query) {
+        QStringList found;
+        for (const SearchResult& hit : search.search(query)) {
+            found.append(
+                library.db().one("SELECT body FROM search_index WHERE entity_id = ?", {hit.entity_id})->text("body"));
+        }
+        found.sort();
+        return found;
+    }
+    TempLibrary library;
+    SearchService search{library.db()};
+};
+
+TEST_F(WordFormsTest, WordsFindTheirFormsPrefixesAndPhrasesStayExact) {
+    const QStringList justify_family = {"he justifies", "justification", "justified by faith", "justify",
+                                        "justifying grace"};
+    const std::pair<QString, QStringList> cases[] = {
+        {"justify", justify_family},
+        {"JUSTIFICATION", justify_family},
+        {"justified", justify_family},
+        {"justif*", justify_family},
+        {"just*",
+         [&] {
+             QStringList all = justify_family + QStringList{"a just judge", "justice"};
+             all.sort();
+             return all;
+         }()},
+        {"\"justify\"", {"justify"}},
+        {"\"justified by faith\"", {"justified by faith"}},
+        {"\"justified by\"*", {"justified by faith"}},
+        {"justify NOT \"justified\"", {"he justifies", "justification", "justify", "justifying grace"}},
+        {"grace", {"graces abound", "justifying grace"}},
+        {"sanctify", {"sanctification", "sanctify them"}},
+        {"Faith, Hope and Love", {"Faith, Hope and Love"}},
+        {"faith", {"Faith, Hope and Love", "justified by faith"}},
+        {"justified faith", {"justified by faith"}},
+    };
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(bodies_found(query), expected) << query.toStdString();
+    }
+    // Snippets mark the forms found; the rank and the order are FTS5's weighted BM25 over the forms.
+    QStringList snippets;
+    for (const SearchResult& hit : search.search("justify NOT justice")) {
+        snippets.append(hit.snippet);
+    }
+    QStringList sorted = snippets;
+    sorted.sort();
+    EXPECT_EQ(sorted,
+              QStringList({"<mark>justification</mark>", "<mark>justified</mark> by faith", "<mark>justify</mark>",
+                           "<mark>justifying</mark> grace", "he <mark>justifies</mark>"}));
+    const QString forms = "(\"justification\" OR \"justified\" OR \"justifies\" OR \"justify\" OR \"justifying\")";
+    QStringList reference;
+    for (const Row& row : library.db().query("SELECT snippet(search_index, 4, '<mark>', '</mark>', ' … ', 24) AS s "
+                                             "FROM search_index WHERE search_index MATCH ? "
+                                             "ORDER BY bm25(search_index, 4.0, 2.0, 1.0, 0.5), rowid",
+                                             {forms})) {
+        reference.append(row.text("s"));
+    }
+    EXPECT_EQ(snippets, reference);
+    EXPECT_EQ(search.search("justify", std::nullopt, 2, 1).size(), 2);
+    EXPECT_EQ(search.search("justify", QString("note"), 10, 3).size(), 2);
+    EXPECT_TRUE(search.search("justify", QString("reading")).isEmpty());
+}
+
+// The forms read for a stem are kept until the index changes.
+TEST_F(WordFormsTest, AChangedIndexGivesTheFormsItHoldsNow) {
+    EXPECT_EQ(search.search("justify").size(), 5);
+    // A word new to the index, of the same stem.
+    add_index_row(library, "note", 50, "new", QString(), "the justifiers");
+    EXPECT_EQ(search.search("justify").size(), 6);
+    EXPECT_EQ(search.count("justify").rows, 6);
+    library.db().execute("DELETE FROM search_index WHERE entity_id IN (1, 4)");
+    EXPECT_EQ(bodies_found("justify"),
+              QStringList({"he justifies", "justified by faith", "justifying grace", "the justifiers"}));
+}
+
+TEST_F(WordFormsTest, CountsRowsAndDocumentsAndNamesWhatMatchedNothing) {
+    Database& db = library.db();
+    db.execute(
+        "INSERT INTO documents (id, title, document_type, source_path, file_hash) VALUES "
+        "(40, 'Homilies', 'PDF', '/x/h.pdf', 'h1'), (41, 'Letters', 'Text', '/x/l.txt', 'h2')");
+    db.execute(
+        "INSERT INTO document_chunks (id, document_id, chunk_order, page_number, chunk_text) VALUES "
+        "(7, 40, 1, 1, 'x'), (8, 40, 2, 3, 'x'), (9, 41, 1, NULL, 'x')");
+    for (const qint64 chunk : {7, 8, 9, 99}) {  // 99: a chunk that is gone
+        add_index_row(library, "document", chunk, "Homily", QString(), "justified freely");
+    }
+    struct Case {
+        const char* query;
+        std::optional<QString> scope;
+        qint64 rows;
+        qint64 documents;
+        QStringList unmatched;
+    };
+    const Case cases[] = {
+        {"justify", std::nullopt, 8, 2, {}},
+        {"justify", QString("document"), 3, 2, {}},
+        {"justify", QString("note"), 5, 0, {}},
+        {"freely", QString("note"), 0, 0, {"freely"}},
+        {"justify zwingli \"by grace\" calvin*", std::nullopt, 0, 0, {"zwingli", "\"by grace\"", "calvin*"}},
+        {"grace justice", std::nullopt, 0, 0, {}},  // each word is found, only not together
+        {"!!!", std::nullopt, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const SearchCount counted = search.count(c.query, c.scope);
+        EXPECT_EQ(counted.rows, c.rows) << c.query;
+        EXPECT_EQ(counted.documents, c.documents) << c.query;
+        EXPECT_EQ(counted.unmatched, c.unmatched) << c.query;
+    }
+    // The count is of the rows that search() gives without a limit.
+    EXPECT_EQ(search.search("justify", std::nullopt, 3).size(), 3);
+    EXPECT_EQ(search.search("justify", std::nullopt, 100).size(), 8);
 }
 
 TEST(SearchServiceTest, RanksWithWeightedBm25AndMarksSnippets) {

@@ -210,6 +210,23 @@ private Q_SLOTS:
                 f.transcript().indexOf(QStringLiteral("Second answer.")));
     }
 
+    // A question in plain words retrieves the passages holding any of its words, in the forms they are written
+    // in, the passage with more of the rarer words first.
+    void a_plain_question_is_grounded_in_passages_with_any_of_its_words() {
+        FakeModelServer server;
+        server.set_answer(QStringLiteral("Augustine [S1]."));
+        AssistantFixture f(provider_settings(QStringLiteral("Ollama"), server.endpoint()));
+        const QString question = QStringLiteral("Who said grace is preceding the will?");
+        f.ask(question);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->is_waiting(), ANSWER_WAIT_MS);
+        QCOMPARE(f.toasts(), QStringList());
+        QCOMPARE(server.requests().size(), 1);
+        const QString prompt = prompt_of(server.requests().front());
+        QVERIFY2(prompt.contains(QStringLiteral("[S1] augustine\nAugustine teaches")), qPrintable(prompt));
+        QVERIFY2(prompt.contains(QStringLiteral("[S2] pelagius\nPelagius held")), qPrintable(prompt));
+        QVERIFY(prompt.endsWith(QStringLiteral("QUESTION\n") + question));
+    }
+
     // A failure is a danger toast and changes nothing else.
     void provider_failures_are_toasts_data() {
         QTest::addColumn<QString>("endpoint");  // "{server}" is the fake server

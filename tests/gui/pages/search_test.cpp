@@ -107,18 +107,23 @@ private Q_SLOTS:
     void chips_narrow_results_data() {
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("line");
         QTest::newRow("everything") << "Everything"
-                                    << QStringList{"Document", "Father", "Note", "Scripture", "Timeline"};
-        QTest::newRow("documents") << "Documents" << QStringList{"Document"};
-        QTest::newRow("notes") << "Notes" << QStringList{"Note"};
-        QTest::newRow("bible") << "Bible" << QStringList{"Scripture"};
-        QTest::newRow("fathers") << "Fathers" << QStringList{"Father"};
-        QTest::newRow("councils, none") << "Councils" << QStringList{};
+                                    << QStringList{"Document", "Father", "Note", "Scripture", "Timeline"}
+                                    << "5 results for \u201cgrace\u201d (1 document among them).";
+        QTest::newRow("documents") << "Documents" << QStringList{"Document"}
+                                   << "1 result for \u201cgrace\u201d (1 document among them).";
+        QTest::newRow("notes") << "Notes" << QStringList{"Note"} << "1 result for \u201cgrace\u201d.";
+        QTest::newRow("bible") << "Bible" << QStringList{"Scripture"} << "1 result for \u201cgrace\u201d.";
+        QTest::newRow("fathers") << "Fathers" << QStringList{"Father"} << "1 result for \u201cgrace\u201d.";
+        QTest::newRow("councils, none") << "Councils" << QStringList{}
+                                        << "No indexed source matches \u201cgrace\u201d. Try fewer or broader terms.";
     }
 
     void chips_narrow_results() {
         QFETCH(QString, chip);
         QFETCH(QStringList, expected);
+        QFETCH(QString, line);
         PageFixture fixture;
         Sources sources(fixture);
         SearchPage page(fixture.services().search());
@@ -129,11 +134,44 @@ private Q_SLOTS:
         button->click();
         QVERIFY(button->isChecked());
         QCOMPARE(badges(page), expected);
-        const QString expected_summary =
-            expected.isEmpty()
-                ? QStringLiteral("No indexed source matches \u201cgrace\u201d. Try fewer or broader terms.")
-                : QStringLiteral("%1 result(s) for \u201cgrace\u201d.").arg(expected.size());
-        QCOMPARE(summary(page)->text(), expected_summary);
+        QCOMPARE(summary(page)->text(), line);
+    }
+
+    // The page lists the best rows; the line says how many the query matches in all.
+    void the_count_line_gives_the_shown_and_the_matching_rows_data() {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("more than the page lists")
+            << 1230 << "grace" << int(SearchPage::RESULT_LIMIT)
+            << "100 of 1,235 results for \u201cgrace\u201d (1 document among them).";
+        QTest::newRow("the forms of a word")
+            << 0 << "graces" << 5 << "5 results for \u201cgraces\u201d (1 document among them).";
+        QTest::newRow("a word the index lacks")
+            << 0 << "grace zwingli" << 0
+            << "No indexed source matches \u201cgrace zwingli\u201d. Matching nothing here: zwingli. Try fewer or "
+               "broader terms.";
+    }
+
+    void the_count_line_gives_the_shown_and_the_matching_rows() {
+        QFETCH(int, extra);
+        QFETCH(QString, query);
+        QFETCH(int, listed);
+        QFETCH(QString, line);
+        PageFixture fixture;
+        Sources sources(fixture);
+        fixture.db().connect([&](Connection& c) {
+            for (int i = 0; i < extra; ++i) {
+                c.execute(QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, body) "
+                                         "VALUES ('note', ?, 'Extra', 'grace again')"),
+                          {1000 + i});
+            }
+        });
+        SearchPage page(fixture.services().search());
+        page.run_query(query);
+        QCOMPARE(results(page)->count(), listed);
+        QCOMPARE(summary(page)->text(), line);
     }
 
     void a_scope_change_searches_only_with_a_query() {
@@ -160,24 +198,32 @@ private Q_SLOTS:
         QCOMPARE(history_rows(fixture), 1);
     }
 
-    void a_query_fts5_cannot_parse_shows_the_error() {
+    // Punctuation and syntax that cannot stand are dropped: the words are searched, and no error is shown.
+    void punctuation_searches_the_words_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("a list with commas") << "Faith, Hope and Love" << 1;
+        QTest::newRow("a quote left open") << "\"grace" << 5;
+        QTest::newRow("a parenthesis left open") << "(grace OR hope" << 6;
+        QTest::newRow("an operator without a second word") << "grace AND" << 5;
+        QTest::newRow("a column filter's colon") << "body:grace!" << 0;
+    }
+
+    void punctuation_searches_the_words() {
+        QFETCH(QString, query);
+        QFETCH(int, listed);
         PageFixture fixture;
         Sources sources(fixture);
+        fixture.db().execute(
+            QStringLiteral("INSERT INTO search_index (entity_type, entity_id, title, body) "
+                           "VALUES ('note', 77, 'Enchiridion', 'Faith, hope and love.')"));
         SearchPage page(fixture.services().search());
         QSignalSpy notes(&page, &Page::notify);
-        page.run_query(QStringLiteral("grace"));
-        QVERIFY(results(page)->count() > 0);
-        page.run_query(QStringLiteral("\"grace"));
-        QCOMPARE(results(page)->count(), 0);
-        QCOMPARE(notes.size(), 1);
-        const QString toast = notes.at(0).at(0).toString();
-        QVERIFY2(toast.startsWith(QStringLiteral("Search query error: ")), qPrintable(toast));
-        QCOMPARE(notes.at(0).at(1).toString(), QStringLiteral("danger"));
-        QCOMPARE(summary(page)->text(), toast.mid(QStringLiteral("Search query error: ").size()));
+        page.run_query(query);
+        QCOMPARE(results(page)->count(), listed);
+        QCOMPARE(notes.size(), 0);
+        QVERIFY2(!summary(page)->text().contains(QStringLiteral("fts5")), qPrintable(summary(page)->text()));
         QCOMPARE(history_rows(fixture), 1);
-        // The page stays usable.
-        page.run_query(QStringLiteral("faith"));
-        QCOMPARE(results(page)->count(), 1);
     }
 
     void rows_show_kind_author_location_and_excerpt() {

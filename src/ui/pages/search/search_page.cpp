@@ -1,6 +1,5 @@
 #include "ui/pages/search/search_page.h"
 
-#include "config/errors.h"
 #include "services/search_service.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/kit.h"
@@ -12,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -187,23 +188,30 @@ void SearchPage::run_search() {
             show_empty(QStringLiteral("search"), QStringLiteral("Search every indexed source"), PROMPT);
             return;
         }
-        QList<SearchResult> hits;
-        try {
-            hits = search_.search(query, scope_, RESULT_LIMIT);
-        } catch (const InvalidInput&) {
-            // A query FTS5 cannot parse is shown on the page; other failures reach the guard.
-            const QString sentence = failure_sentence(std::current_exception());
-            Q_EMIT notify(QStringLiteral("Search query error: ") + sentence, QStringLiteral("danger"));
-            summary_->setText(sentence);
-            show_empty(QStringLiteral("alert"), QStringLiteral("Search query error"),
-                       sentence + QStringLiteral("\nPut a phrase in double quotes, and write AND, OR or NOT "
-                                                 "between whole terms."));
-            return;
-        }
+        const QList<SearchResult> hits = search_.search(query, scope_, RESULT_LIMIT);
         const QString quoted = QStringLiteral("\u201c") + query + QStringLiteral("\u201d");
+        // Counting reads every matching row: only needed when the page cannot list them all, or lists none.
+        SearchCount counted;
+        if (hits.isEmpty() || hits.size() >= RESULT_LIMIT) {
+            counted = search_.count(query, scope_);
+        } else {
+            QSet<qint64> documents;
+            for (const SearchResult& hit : hits) {
+                if (hit.entity_type == QLatin1String("document")) {
+                    documents.insert(hit.entity_id);
+                }
+            }
+            counted.rows = hits.size();
+            counted.documents = documents.size();
+        }
         if (hits.isEmpty()) {
-            const QString message =
-                QStringLiteral("No indexed source matches %1. Try fewer or broader terms.").arg(quoted);
+            QString message = QStringLiteral("No indexed source matches %1.").arg(quoted);
+            // Saying that the only word typed matches nothing would repeat the line's start.
+            if (!counted.unmatched.isEmpty() && counted.unmatched != QStringList{query}) {
+                message +=
+                    QStringLiteral(" Matching nothing here: %1.").arg(counted.unmatched.join(QStringLiteral(", ")));
+            }
+            message += QStringLiteral(" Try fewer or broader terms.");
             summary_->setText(message);
             show_empty(QStringLiteral("search"), QStringLiteral("No matches"), message);
             return;
@@ -232,7 +240,20 @@ void SearchPage::run_search() {
         }
         results_->setUpdatesEnabled(true);
         stack_->setCurrentWidget(results_);
-        summary_->setText(QStringLiteral("%1 result(s) for %2.").arg(hits.size()).arg(quoted));
+        // The page shows the best RESULT_LIMIT rows; the count says how many more the query holds.
+        const QLocale locale(QLocale::English);  // the interface is English: 2,837
+        const QString results = counted.rows == 1 ? QStringLiteral("result") : QStringLiteral("results");
+        QString line = hits.size() < counted.rows
+                           ? QStringLiteral("%1 of %2 %3 for %4")
+                                 .arg(locale.toString(static_cast<qlonglong>(hits.size())),
+                                      locale.toString(counted.rows), results, quoted)
+                           : QStringLiteral("%1 %2 for %3").arg(locale.toString(counted.rows), results, quoted);
+        if (counted.documents > 0) {
+            line += QStringLiteral(" (%1 %2 among them)")
+                        .arg(locale.toString(counted.documents),
+                             counted.documents == 1 ? QStringLiteral("document") : QStringLiteral("documents"));
+        }
+        summary_->setText(line + QLatin1Char('.'));
     });
 }
 
