@@ -301,9 +301,10 @@ void BackupService::copy_database(const QString& target) const { Database(paths_
 int BackupService::sweep_stale() const {
     int removed = 0;
     const QDir folder(paths_.backups());
-    const QFileInfoList stale =
-        folder.entryInfoList({TEMPORARY_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial")},
-                             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    // ".*.partial.*": the temporary libzip writes the finished archive to, when the kill came as it closed.
+    const QFileInfoList stale = folder.entryInfoList(
+        {TEMPORARY_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial"), QStringLiteral(".*.partial.*")},
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : stale) {
         const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                               : QFile::remove(entry.absoluteFilePath());
