@@ -1,5 +1,6 @@
 #include "database/connection_pool.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ Registry& registry() {
     return *instance;
 }
 
-QString key_of(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+QString key_of(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 }  // namespace
 
