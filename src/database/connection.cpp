@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <tuple>
+#include <utility>
+
 namespace quorel {
 
 namespace {

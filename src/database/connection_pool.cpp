@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <thread>
 
 namespace quorel {
@@ -15,8 +14,6 @@ namespace {
 // Statements a connection keeps prepared between units; past this (statements made from varying text) it starts
 // afresh.
 constexpr std::size_t STATEMENT_CACHE_LIMIT = 256;
-// How long closing every connection waits for the units under way on other threads: a writer's busy timeout.
-constexpr int BUSY_WAIT_MS = 5000;
 
 // Every pool by the absolute path of its file. Never destroyed, since a Database may outlive main() (a static of
 // a benchmark) and its pool then leaves the registry after the other statics are gone.
@@ -154,6 +151,25 @@ void ConnectionPool::close_all(std::chrono::milliseconds wait) {
     });
 }
 
+void ConnectionPool::close_if_moved(const Slot* only) {
+    for (const std::shared_ptr<Slot>& slot : slots_) {
+        if ((only == nullptr || slot.get() == only) && slot->depth == 0 && slot->connection &&
+            slot->connection->file_has_moved()) {
+            // All under the lock, which a thread takes before it opens a connection, so that none opens the file
+            // now at the path while the old file's log is beside it. A connection in use closes as its unit ends.
+            const Connection::Log log = slot->connection->log();
+            ++generation_;
+            for (const std::shared_ptr<Slot>& idle : slots_) {
+                if (idle->depth == 0) {
+                    idle->connection.reset();
+                }
+            }
+            log.remove_if_still_there();
+            return;
+        }
+    }
+}
+
 int ConnectionPool::open_connections() const {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(std::count_if(
@@ -162,28 +178,17 @@ int ConnectionPool::open_connections() const {
 
 ConnectionPool::Unit::Unit(const std::shared_ptr<ConnectionPool>& pool, Durability durability)
     : pool_(pool), slot_(slot_of_this_thread(pool)) {
-    std::optional<Connection::Log> moved_log;
-    {
-        std::unique_ptr<Connection> moved;
-        {
-            const std::lock_guard lock(pool_->mutex_);
-            if (slot_->depth == 0 && slot_->connection && slot_->connection->file_has_moved()) {
-                moved_log = slot_->connection->log();
-                moved = std::move(slot_->connection);
-            }
-        }
-    }
-    if (moved_log) {
-        // The file was deleted or replaced on disk: every thread's connection to the old one goes, and then the
-        // old one's log, before any connection opens the file now at the path.
-        pool_->close_all(std::chrono::milliseconds(BUSY_WAIT_MS));
-        moved_log->remove_if_still_there();
-    }
     std::unique_ptr<Connection> stale;
     std::uint64_t generation = 0;
     {
         const std::lock_guard lock(pool_->mutex_);
         outermost_ = slot_->depth == 0;
+        if (outermost_) {
+            // Before a thread opens a connection, every idle one is asked: the log of a file moved from under them
+            // must be gone before a connection opens what is now at the path.
+            const bool opening = !slot_->connection || slot_->generation != pool_->generation_;
+            pool_->close_if_moved(opening ? nullptr : slot_.get());
+        }
         if (outermost_ && slot_->connection && slot_->generation != pool_->generation_) {
             stale = std::move(slot_->connection);
         }

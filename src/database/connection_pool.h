@@ -20,8 +20,9 @@ namespace quorel {
 // pool, so that replacing the file through any of them reaches the connections of all.
 //
 // A connection closes when its thread ends, when the last Database of the file goes, and when close_all() is
-// called (a restore, a compaction); one whose file was deleted or replaced on disk since it opened is reopened
-// by its thread's next unit.
+// called (a restore, a compaction). When the file is deleted or replaced on disk, the next unit that finds it
+// closes every idle connection and the old file's log, and units open the new file; a file replaced by hand
+// while a unit runs on it is beyond this (the unit goes on with the old file).
 class ConnectionPool {
     struct Slot;
     struct ThreadSlots;
@@ -80,6 +81,10 @@ private:
     static std::shared_ptr<Slot> slot_of_this_thread(const std::shared_ptr<ConnectionPool>& pool);
     // The calling thread ends: its connection closes.
     void forget(const std::shared_ptr<Slot>& slot);
+    // When the file of an idle connection (of `only`'s, or of any slot's when null) was deleted or replaced on
+    // disk: closes every connection not in use, then removes the old file's log if it is still beside the path.
+    // Called under the lock.
+    void close_if_moved(const Slot* only);
 
     const QString path_;
     mutable std::mutex mutex_;

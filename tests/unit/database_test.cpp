@@ -430,10 +430,15 @@ TEST(DatabaseConnections, AFileReplacedOnDiskIsOpenedAfresh) {
         replacement.initialize();
         replacement.execute("INSERT INTO notes (title) VALUES ('new')");
     }
+    ASSERT_EQ(titles(), QStringList{"old"});
     // Moved over the library's file by hand (a tool, the user), not through replace_with.
     ASSERT_TRUE(std::rename(other.toUtf8().constData(), db.path().toUtf8().constData()) == 0);
+    // A thread without a connection yet opens the new file, not the new file with the old one's log.
+    std::thread([&] {
+        EXPECT_EQ(titles(), QStringList{"new"});
+        EXPECT_EQ(db.open_connections(), 1) << "the other threads' connections to the old file closed";
+    }).join();
     EXPECT_EQ(titles(), QStringList{"new"});
-    EXPECT_EQ(db.open_connections(), 1) << "the worker's connection to the old file closed as well";
     EXPECT_EQ(worker.run(titles), QStringList{"new"});
     EXPECT_EQ(db.one("PRAGMA quick_check")->text("quick_check"), "ok");
 }
