@@ -38,9 +38,18 @@ struct World {
     int rows() const { return page->findChild<QTableView*>(QStringLiteral("LibraryTable"))->model()->rowCount(); }
 };
 
+// The world lives until main() ends it, before the application: its page is a widget, which must not outlive
+// the QApplication (as a static it would, and crash the program's exit).
+std::unique_ptr<World>& world_holder() {
+    static std::unique_ptr<World> held;
+    return held;
+}
+
 World& world() {
-    static World built = [] {
-        World w;
+    std::unique_ptr<World>& held = world_holder();
+    if (!held) {
+        held = std::make_unique<World>();
+        World& w = *held;
         const int wanted = qEnvironmentVariableIsSet("QUOREL_BENCH_DOCUMENTS")
                                ? qEnvironmentVariableIntValue("QUOREL_BENCH_DOCUMENTS")
                                : 10000;
@@ -73,9 +82,8 @@ World& world() {
         w.page->show();
         w.page->refresh();
         QApplication::processEvents();
-        return w;
-    }();
-    return built;
+    }
+    return *held;
 }
 
 void BM_LibraryRefresh(benchmark::State& state) {
@@ -122,5 +130,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    world_holder().reset();
     return 0;
 }

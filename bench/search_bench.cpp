@@ -2,7 +2,8 @@
 // manuals of Debian's r-doc-pdf and the starter texts the build generates (the two Bibles, the commentaries,
 // Nave's), chunked as imports chunk them and taken again in further passes until the index is full. Beside each
 // query's time it prints the same query's time in bare FTS5 (ranked by bm25, the first 100 rows, no snippets)
-// on the same index. QUOREL_BENCH_CHUNKS changes the index size.
+// on the same index and the same open connection as the service's (this thread's, which the database keeps), so
+// that the difference is the service's own work. QUOREL_BENCH_CHUNKS changes the index size.
 #include "config/resources.h"
 #include "database/database.h"
 #include "importers/pdf_importer.h"
@@ -67,24 +68,25 @@ double expansion_time_ms(Corpus& c, const QString& query, int repeats) {
 }
 
 // The same query in bare FTS5: ranked rows only, no snippets, no history; without word forms unless
-// `with_forms`.
+// `with_forms`. It runs on the connection the service's searches use, held open by one unit of work for all the
+// repeats.
 double bare_fts_ms(Corpus& c, const QString& query, int repeats, bool with_forms = false) {
-    const QString expression = with_forms ? c.db->connect([&](quorel::Connection& connection) {
-        return quorel::index_fts_query(connection, query).expression;
-    })
-                                          : quorel::normalize_fts_query(query).expression;
-    double total = 0;
-    for (int i = 0; i < repeats + 1; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        c.db->query(QStringLiteral("SELECT rowid FROM search_index WHERE search_index MATCH ? "
-                                   "ORDER BY bm25(search_index) LIMIT 100"),
-                    {expression});
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (i > 0) {  // the first run warms the cache
-            total += took.count();
+    return c.db->connect([&](quorel::Connection& connection) {
+        const QString expression = with_forms ? quorel::index_fts_query(connection, query).expression
+                                              : quorel::normalize_fts_query(query).expression;
+        double total = 0;
+        for (int i = 0; i < repeats + 1; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            connection.query(QStringLiteral("SELECT rowid FROM search_index WHERE search_index MATCH ? "
+                                            "ORDER BY bm25(search_index) LIMIT 100"),
+                             {expression});
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            if (i > 0) {  // the first run warms the cache
+                total += took.count();
+            }
         }
-    }
-    return total / repeats;
+        return total / repeats;
+    });
 }
 
 void BM_Search(benchmark::State& state, const char* query) {

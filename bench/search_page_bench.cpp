@@ -100,28 +100,30 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    double service_total = 0;
-    double page_total = 0;
+    std::vector<double> services;
+    std::vector<double> pages;
+    std::vector<double> ratios;
     double worst = 0;
     std::string worst_query;
     for (const auto& [query, ms] : service_ms) {
         if (!page_ms.count(query)) {
             continue;
         }
-        service_total += ms;
-        page_total += page_ms[query];
         const double ratio = page_ms[query] / ms;
+        services.push_back(ms);
+        pages.push_back(page_ms[query]);
+        ratios.push_back(ratio);
         std::printf("%-20s service %7.2f ms  page %7.2f ms  ratio %.2f\n", query.c_str(), ms, page_ms[query], ratio);
         if (ratio > worst) {
             worst = ratio;
             worst_query = query;
         }
     }
-    if (service_total > 0) {
+    if (!ratios.empty()) {
         std::printf(
-            "medians over all queries: service %.1f ms, page %.1f ms, ratio %.2f (target at most 1.30); highest "
-            "single ratio %.2f for \"%s\"\n",
-            service_total, page_total, page_total / service_total, worst, worst_query.c_str());
+            "medians over the %zu queries: service %.2f ms, page %.2f ms, page/service ratio %.2f (target at most "
+            "1.30); highest single ratio %.2f for \"%s\"\n",
+            ratios.size(), median(services), median(pages), median(ratios), worst, worst_query.c_str());
     }
     return 0;
 }

@@ -2,7 +2,13 @@
 
 #include "config/database_error.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <tuple>
+#include <utility>
 
 namespace quorel {
 
@@ -157,6 +163,19 @@ qint64 Statement::run() {
     return inserts_ && sqlite3_total_changes64(db_) != before ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
+namespace {
+
+// The device and inode of the file at `path`, or zeros when there is none.
+std::pair<quint64, quint64> file_identity(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {0, 0};
+    }
+    return {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+}
+
+}  // namespace
+
 Connection::Connection(const QString& path) {
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -170,8 +189,13 @@ Connection::Connection(const QString& path) {
     try {
         // Opened with a long wait for locks, which the busy-timeout setting below then replaces.
         sqlite3_busy_timeout(db_, 30000);
-        check(db_, sqlite3_exec(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;",
+        // Kept open between units, the connection would keep a write-ahead log as large as the largest
+        // transaction ever made (an import); it is cut back to 64 MiB whenever a checkpoint lets it restart.
+        check(db_, sqlite3_exec(db_,
+                                "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000; "
+                                "PRAGMA synchronous = FULL; PRAGMA journal_size_limit = 67108864;",
                                 nullptr, nullptr, nullptr));
+        log_.path = path + QStringLiteral("-wal");
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -261,6 +285,49 @@ void Connection::commit() {
 void Connection::rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+bool Connection::in_transaction() const { return !sqlite3_get_autocommit(db_); }
+
+void Connection::set_durability(Durability durability) {
+    if (durability == durability_) {
+        return;
+    }
+    check(db_, sqlite3_exec(
+                   db_, durability == Durability::Full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL",
+                   nullptr, nullptr, nullptr));
+    durability_ = durability;
+}
+
+bool Connection::file_has_moved() const {
+    int moved = 0;
+    // A file that cannot be asked counts as moved: a fresh connection finds out what is there now.
+    return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+void Connection::Log::remove_if_still_there() const {
+    if (inode != 0 && file_identity(path) == std::pair(device, inode)) {
+        QFile::remove(path);
+        QString index = path;
+        index.replace(index.size() - 3, 3, QStringLiteral("shm"));
+        QFile::remove(index);
+    }
+}
+
+void Connection::end_of_unit(std::size_t cache_limit) {
+    // The log exists once a unit has read or written in write-ahead-log mode, and stays the same file for as long
+    // as this connection is open (only the last connection to close removes it).
+    if (log_.inode == 0) {
+        std::tie(log_.device, log_.inode) = file_identity(log_.path);
+    }
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt)) {
+        if (sqlite3_stmt_busy(stmt)) {
+            sqlite3_reset(stmt);
+        }
+    }
+    if (cache_.size() > cache_limit) {
+        cache_.clear();
     }
 }
 

@@ -31,6 +31,8 @@ void copy_with_times(const QString& source, const QString& target) {
 
 }  // namespace
 
+Database::Database(QString path) : path_(std::move(path)), pool_(ConnectionPool::of(path_)) {}
+
 void Database::initialize() {
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath())) {
@@ -68,8 +70,8 @@ void Database::initialize() {
     });
 }
 
-qint64 Database::execute(const QString& sql, const QVariantList& parameters) const {
-    return connect([&](Connection& connection) { return connection.execute(sql, parameters); });
+qint64 Database::execute(const QString& sql, const QVariantList& parameters, Durability durability) const {
+    return connect([&](Connection& connection) { return connection.execute(sql, parameters); }, durability);
 }
 
 Rows Database::query(const QString& sql, const QVariantList& parameters) const {

@@ -70,6 +70,10 @@ QByteArray single_value(sqlite3* db, const char* sql) {
 }  // namespace
 
 void Database::copy_to(const QString& target) const {
+    // The target's content is replaced whole: no connection of this process may keep reading the old one.
+    if (const std::shared_ptr<ConnectionPool> pool = ConnectionPool::existing(target)) {
+        pool->close_all(std::chrono::milliseconds(BUSY_TIMEOUT_MS));
+    }
     SqliteHandle source;
     SqliteHandle copy;
     // Never create the source: a missing database is an error, not an empty snapshot.
@@ -90,7 +94,11 @@ bool Database::is_library_file(const QString& path) {
                         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'") == "1";
 }
 
+void Database::close_connections() const { pool_->close_all(std::chrono::milliseconds(BUSY_TIMEOUT_MS)); }
+
 void Database::compact() const {
+    // Leaving write-ahead-log mode needs the only connection to the file.
+    close_connections();
     SqliteHandle handle;
     open_database(handle, path_, SQLITE_OPEN_READWRITE);
     // Both need a connection outside any transaction, which a unit of work never is.

@@ -331,7 +331,8 @@ QList<SearchResult> SearchService::search(const QString& query, const std::optio
         hit.rank = row.real(QStringLiteral("rank"));
         results.append(std::move(hit));
     }
-    db_->execute(QStringLiteral("INSERT INTO search_history (query) VALUES (?)"), {query});
+    // Bookkeeping: a power cut may lose the last history rows, which is not worth a sync of the disk per search.
+    db_->execute(QStringLiteral("INSERT INTO search_history (query) VALUES (?)"), {query}, Durability::Relaxed);
     return results;
 }
 

@@ -4,15 +4,27 @@
 #include "config/logging.h"
 #include "temp_library.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 using quorel::Connection;
 using quorel::Database;
 using quorel::DatabaseError;
+using quorel::Durability;
 
 namespace {
 
@@ -170,6 +182,8 @@ TEST(Database, ConnectionSettings) {
         EXPECT_EQ(c.one("PRAGMA foreign_keys")->integer("foreign_keys"), 1);
         EXPECT_EQ(c.one("PRAGMA journal_mode")->text("journal_mode"), "wal");
         EXPECT_EQ(c.one("PRAGMA busy_timeout")->integer("timeout"), 5000);
+        EXPECT_EQ(c.one("PRAGMA synchronous")->integer("synchronous"), 2) << "FULL: a commit is on disk";
+        EXPECT_EQ(c.one("PRAGMA journal_size_limit")->integer("journal_size_limit"), 64 << 20);
     });
 }
 
@@ -182,4 +196,295 @@ TEST(Database, NotADatabaseFailsInitialize) {
     file.write(QByteArray(4096, 'z'));
     file.close();
     EXPECT_THROW(Database(path).initialize(), DatabaseError);
+}
+
+namespace {
+
+QStringList note_titles(const Database& db) {
+    QStringList titles;
+    for (const auto& row : db.query("SELECT title FROM notes ORDER BY title")) {
+        titles << row.text("title");
+    }
+    return titles;
+}
+
+// One worker thread of a pool that keeps it (as the background helper's pool does between jobs).
+class Worker {
+public:
+    Worker() {
+        pool_.setMaxThreadCount(1);
+        pool_.setExpiryTimeout(-1);
+    }
+    ~Worker() { pool_.waitForDone(); }
+    // Runs `work` on the worker's thread and returns its result.
+    template <typename Result>
+    Result run(const std::function<Result()>& work) {
+        std::packaged_task<Result()> task(work);
+        std::future<Result> result = task.get_future();
+        pool_.start([&task] { task(); });
+        return result.get();
+    }
+    // Lets the thread end.
+    void stop() { pool_.waitForDone(); }
+
+private:
+    QThreadPool pool_;
+};
+
+}  // namespace
+
+TEST(DatabaseConnections, EachThreadKeepsOneConnectionUntilItEnds) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    // A temporary table lives as long as the connection that made it.
+    db.execute("CREATE TEMP TABLE mine (x)");
+    EXPECT_NO_THROW(db.query("SELECT * FROM temp.mine")) << "the next unit runs on the same connection";
+    EXPECT_NO_THROW(Database(db.path()).query("SELECT * FROM temp.mine")) << "so does another Database of the file";
+    EXPECT_EQ(db.open_connections(), 1);
+
+    std::thread([&] {
+        db.query("SELECT * FROM notes");
+        EXPECT_EQ(db.open_connections(), 2);
+        EXPECT_THROW(db.query("SELECT * FROM temp.mine"), DatabaseError) << "another thread has its own";
+    }).join();
+    EXPECT_EQ(db.open_connections(), 1) << "closed as its thread ended";
+
+    // A pooled thread keeps its connection from one job to the next, and closes it when the pool ends it.
+    Worker worker;
+    worker.run<bool>([&] { return db.execute("CREATE TEMP TABLE theirs (x)") == 0; });
+    EXPECT_TRUE(worker.run<bool>([&] { return db.query("SELECT * FROM temp.theirs").isEmpty(); }));
+    EXPECT_EQ(db.open_connections(), 2);
+    worker.stop();
+    // The pool's thread ends after the pool lets it go.
+    QDeadlineTimer deadline(10000);
+    while (db.open_connections() > 1 && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(db.open_connections(), 1);
+}
+
+TEST(DatabaseConnections, TheLastDatabaseOfTheFileClosesEveryThreadsConnection) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("library.db");
+    auto db = std::make_unique<Database>(path);
+    db->initialize();
+    Worker worker;
+    worker.run<bool>([&] { return db->one("SELECT COUNT(*) AS n FROM notes").has_value(); });
+    db->execute("INSERT INTO notes (title) VALUES ('kept')");
+    EXPECT_TRUE(QFile::exists(path + "-wal"));
+    db.reset();
+    // The last connection to close folds the log into the file and removes it: none was left open.
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    EXPECT_EQ(note_titles(Database(path)), QStringList{"kept"});
+}
+
+TEST(DatabaseConnections, NestedUnitsShareTheThreadsConnection) {
+    struct Case {
+        const char* name;
+        bool outer_writes;
+        bool inner_fails;
+        bool outer_fails;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"inside a read, the inner unit commits alone", false, false, true, {"inner"}},
+        {"inside a read, a failed inner unit leaves nothing", false, true, false, {}},
+        {"inside a transaction, both commit together", true, false, false, {"inner", "outer"}},
+        {"inside a transaction, a failed inner unit undoes only its own", true, true, false, {"outer"}},
+        {"inside a transaction, the inner unit waits for the outer commit", true, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        quorel::testing::TempLibrary library;
+        Database& db = library.db();
+        try {
+            db.connect([&](Connection& outer) {
+                outer.one("SELECT COUNT(*) AS n FROM notes");
+                if (c.outer_writes) {
+                    outer.execute("INSERT INTO notes (title) VALUES ('outer')");
+                }
+                try {
+                    db.connect([&](Connection& inner) {
+                        EXPECT_EQ(&inner, &outer) << c.name;
+                        inner.execute("INSERT INTO notes (title) VALUES ('inner')");
+                        EXPECT_EQ(inner.one("SELECT COUNT(*) AS n FROM notes")->integer("n"), c.outer_writes ? 2 : 1)
+                            << c.name;
+                        if (c.inner_fails) {
+                            inner.execute("INSERT INTO notes (title) VALUES (NULL)");
+                        }
+                    });
+                } catch (const DatabaseError&) {
+                    EXPECT_TRUE(c.inner_fails) << c.name;
+                }
+                if (c.outer_fails) {
+                    throw std::runtime_error("outer failure");
+                }
+            });
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(c.outer_fails) << c.name;
+        }
+        EXPECT_EQ(note_titles(db), c.kept) << c.name;
+        EXPECT_EQ(db.open_connections(), 1) << c.name;
+    }
+}
+
+TEST(DatabaseConnections, RelaxedDurabilityHoldsForItsOwnCommitOnly) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    const auto synchronous = [](Connection& c) { return c.one("PRAGMA synchronous")->integer("synchronous"); };
+    EXPECT_EQ(db.connect(synchronous), 2);
+    EXPECT_EQ(db.connect(synchronous, Durability::Relaxed), 1) << "NORMAL";
+    EXPECT_EQ(db.connect(synchronous), 2) << "the next unit waits for the disk again";
+    db.connect([&](Connection& c) {
+        EXPECT_EQ(db.connect(synchronous, Durability::Relaxed), 1) << "a unit inside a read commits alone";
+        EXPECT_EQ(synchronous(c), 2) << "and the enclosing unit keeps its own";
+        c.execute("INSERT INTO notes (title) VALUES ('x')");
+        EXPECT_EQ(db.connect(synchronous, Durability::Relaxed), 2) << "inside a transaction the outer commit decides";
+    });
+}
+
+TEST(DatabaseConnections, AFailedUnitLeavesAConnectionTheNextUnitCanUse) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {
+        {"a statement error", [&] { db.query("SELECT * FROM search_index WHERE search_index MATCH '\"open'"); }},
+        {"a constraint", [&] { db.execute("INSERT INTO notes (title) VALUES (NULL)"); }},
+        {"a failure of the caller's",
+         [&] {
+             db.connect([](Connection& c) {
+                 c.execute("INSERT INTO notes (title) VALUES ('gone')");
+                 throw std::runtime_error("caller");
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_ANY_THROW(c.fail()) << c.name;
+        db.execute("INSERT INTO notes (title) VALUES (?)", {c.name});
+        EXPECT_EQ(count(db, "SELECT COUNT(*) AS n FROM notes WHERE title = 'gone'"), 0) << c.name;
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) AS n FROM notes"), 3);
+}
+
+TEST(DatabaseConnections, ReplacingTheDatabaseClosesEveryConnectionFirst) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    db.execute("INSERT INTO notes (title) VALUES ('old')");
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.db");
+    {
+        Database replacement(source);
+        replacement.initialize();
+        replacement.execute("INSERT INTO notes (title) VALUES ('new')");
+    }
+    Worker worker;
+    const std::function<QStringList()> titles = [&] { return note_titles(db); };
+    ASSERT_EQ(worker.run(titles), QStringList{"old"});
+    ASSERT_EQ(titles(), QStringList{"old"});
+    ASSERT_EQ(db.open_connections(), 2);
+
+    // As a restore does it: through another Database of the same file.
+    Database(library.paths().database()).replace_with(source);
+    EXPECT_EQ(db.open_connections(), 0) << "no connection stayed open across the copy";
+    EXPECT_EQ(titles(), QStringList{"new"});
+    EXPECT_EQ(worker.run(titles), QStringList{"new"});
+    EXPECT_EQ(count(db, "SELECT COUNT(*) AS n FROM notes WHERE title = 'old'"), 0);
+}
+
+TEST(DatabaseConnections, ClosingWaitsForAUnitUnderWayOnAnotherThread) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    std::atomic<bool> started = false;
+    std::atomic<bool> ended = false;
+    std::thread reader([&] {
+        db.connect([&](Connection& c) {
+            c.one("SELECT COUNT(*) AS n FROM notes");
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ended = true;
+        });
+        // Its next unit opens a fresh connection and works as before.
+        db.one("SELECT COUNT(*) AS n FROM notes");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    db.close_connections();
+    EXPECT_TRUE(ended) << "closing returned only after the other thread's unit";
+    reader.join();
+    EXPECT_EQ(db.open_connections(), 0);
+}
+
+TEST(DatabaseConnections, AFileReplacedOnDiskIsOpenedAfresh) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    db.execute("INSERT INTO notes (title) VALUES ('old')");
+    Worker worker;
+    const std::function<QStringList()> titles = [&] { return note_titles(db); };
+    ASSERT_EQ(worker.run(titles), QStringList{"old"});
+    const QString other = library.path("other.db");
+    {
+        Database replacement(other);
+        replacement.initialize();
+        replacement.execute("INSERT INTO notes (title) VALUES ('new')");
+    }
+    ASSERT_EQ(titles(), QStringList{"old"});
+    // Moved over the library's file by hand (a tool, the user), not through replace_with.
+    ASSERT_TRUE(std::rename(other.toUtf8().constData(), db.path().toUtf8().constData()) == 0);
+    // A thread without a connection yet opens the new file, not the new file with the old one's log.
+    std::thread([&] {
+        EXPECT_EQ(titles(), QStringList{"new"});
+        EXPECT_EQ(db.open_connections(), 1) << "the other threads' connections to the old file closed";
+    }).join();
+    EXPECT_EQ(titles(), QStringList{"new"});
+    EXPECT_EQ(worker.run(titles), QStringList{"new"});
+    EXPECT_EQ(db.one("PRAGMA quick_check")->text("quick_check"), "ok");
+}
+
+TEST(DatabaseConnections, ThreadsWritingWhileConnectionsCloseLoseNothing) {
+    quorel::testing::TempLibrary library;
+    Database& db = library.db();
+    constexpr int THREADS = 4;
+    constexpr int WRITES = 100;
+    QMutex failures_lock;
+    QStringList failures;
+    std::atomic<bool> writing = true;
+    std::thread closer([&] {
+        while (writing) {
+            db.close_connections();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < THREADS; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < WRITES; ++i) {
+                try {
+                    const QString title = QString("t%1-%2").arg(t).arg(i);
+                    db.connect([&](Connection& c) {
+                        c.execute("INSERT INTO notes (title) VALUES (?)", {title});
+                        if (c.one("SELECT COUNT(*) AS n FROM notes WHERE title = ?", {title})->integer("n") != 1) {
+                            throw std::runtime_error("the unit does not see its own write");
+                        }
+                    });
+                    if (count(db, "SELECT COUNT(*) AS n FROM notes WHERE title = '" + title + "'") != 1) {
+                        throw std::runtime_error("a committed write is not seen");
+                    }
+                } catch (const std::exception& error) {
+                    const QMutexLocker lock(&failures_lock);
+                    failures << QString::fromUtf8(error.what());
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    writing = false;
+    closer.join();
+    EXPECT_EQ(failures, QStringList{});
+    EXPECT_EQ(count(db, "SELECT COUNT(*) AS n FROM notes"), THREADS * WRITES);
+    EXPECT_EQ(db.one("PRAGMA integrity_check")->text("integrity_check"), "ok");
 }

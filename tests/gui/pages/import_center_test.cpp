@@ -267,7 +267,6 @@ private Q_SLOTS:
 
     void cancel_finishes_the_current_file_and_leaves_queued_files_queued() {
         ImportWorld world;
-        // Enough files that the run is still going when the cancel arrives, however fast the machine.
         const int files = 150;
         QStringList paths;
         for (int i = 1; i <= files; ++i) {
@@ -275,14 +274,20 @@ private Q_SLOTS:
         }
         world.page->queue_paths(paths);
         QSignalSpy notes(world.page.get(), &Page::notify);
-        world.button(QStringLiteral("Start queued imports"))->click();
-        QVERIFY(world.page->running());
-        QVERIFY(!world.button(QStringLiteral("Start queued imports"))->isEnabled());
-        QVERIFY(child<QProgressBar>(world.page.get(), QStringLiteral("ImportProgress"))->isVisibleTo(world.page.get()));
-        // Queued during the run, so not part of it.
-        world.page->queue_paths({world.file("late.txt", "Late.")});
-        child<QPushButton>(world.page.get(), QStringLiteral("ImportCancel"))->click();
-        QCOMPARE(world.status(), QStringLiteral("Cancellation requested; the current file will finish safely."));
+        // This thread holds the write lock until the cancel is in, so the run is still at its first file then,
+        // however fast the machine; the page's own writes on this thread run inside this unit.
+        world.fixture.db().connect([&](Connection& hold) {
+            hold.execute(QStringLiteral("UPDATE import_jobs SET status = status WHERE 0"));
+            world.button(QStringLiteral("Start queued imports"))->click();
+            QVERIFY(world.page->running());
+            QVERIFY(!world.button(QStringLiteral("Start queued imports"))->isEnabled());
+            QVERIFY(
+                child<QProgressBar>(world.page.get(), QStringLiteral("ImportProgress"))->isVisibleTo(world.page.get()));
+            // Queued during the run, so not part of it.
+            world.page->queue_paths({world.file("late.txt", "Late.")});
+            child<QPushButton>(world.page.get(), QStringLiteral("ImportCancel"))->click();
+            QCOMPARE(world.status(), QStringLiteral("Cancellation requested; the current file will finish safely."));
+        });
         QTRY_VERIFY(!world.page->running());
 
         const QStringList queue = world.queue();
