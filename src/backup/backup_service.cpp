@@ -320,9 +320,10 @@ int BackupService::sweep_stale() const {
     int removed = 0;
     const QDir folder(paths_.backups());
     // Name filters ignore case unless told otherwise: ".Quorel-…" or ".X.PARTIAL" is not a name the program makes.
-    // ".*.partial.*": the temporary libzip writes the finished archive to, when the kill came as it closed.
+    // ".*.partial.??????": the temporary (mkstemp's six characters) libzip writes the finished archive to, when the
+    // kill came as it closed.
     const QFileInfoList stale = folder.entryInfoList(
-        {TEMPORARY_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial"), QStringLiteral(".*.partial.*")},
+        {TEMPORARY_PREFIX + QStringLiteral("*"), QStringLiteral(".*.partial"), QStringLiteral(".*.partial.??????")},
         QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::CaseSensitive);
     for (const QFileInfo& entry : stale) {
         const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()

@@ -136,6 +136,8 @@ TEST(StaleFilesTest, EachSweeperRemovesOnlyTheNamesItsWriterMakes) {
              {TEMPORARY_PREFIX + "x"},
              {".QuorelLibrary-Backup-20240101-000000.zip.1f2e3d4c5b6a7980.partial"},
              {".x.partial"},
+             // libzip's own temporary of an archive killed as it closed.
+             {".QuorelLibrary-Backup-20240101-000000.zip.1f2e3d4c5b6a7980.partial.aB3dE9"},
              // A link is removed, never followed.
              {TEMPORARY_PREFIX + "backup-link", Kind::LinkToFolder},
          },
@@ -152,6 +154,7 @@ TEST(StaleFilesTest, EachSweeperRemovesOnlyTheNamesItsWriterMakes) {
              {".x.partia"},
              {".x.partial2"},
              {".x.partial.zip"},
+             {".x.partial.aB3dE"},  // libzip's suffix one character short
          },
          [&] { return backups.sweep_stale(); }},
     };
