@@ -105,7 +105,7 @@ MainWindow::MainWindow(Services& services_, QWidget* parent)
     }
 }
 
-// Pages, readers and workers go with their parents; only the tab-change handler must not run on the way.
+// Pages, readers and the task runner go with their parents; only the tab-change handler must not run on the way.
 MainWindow::~MainWindow() { disconnect(tabs, nullptr, this, nullptr); }
 
 // ---------------------------------------------------------------------------------------------------------

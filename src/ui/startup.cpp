@@ -244,9 +244,10 @@ int main(int argc, char** argv) {
                                           started.include_managed_documents);
     const int status = started.app->exec();
     if (window->workers_abandoned()) {
-        // A worker did not stop within the close bound: end now rather than wait for it in its destructor. Every
-        // unit of work it had open rolls back; what it left on disk is swept at the next start.
-        Log::write({LogLevel::Warning, QStringLiteral("root"), QStringLiteral("A worker did not stop in time"), {}});
+        // A background job did not stop within the close bound: end now rather than wait for it in the runner's
+        // destructor. Every unit of work it had open rolls back; what it left on disk is swept at the next start.
+        Log::write(
+            {LogLevel::Warning, QStringLiteral("root"), QStringLiteral("A background job did not stop in time"), {}});
         started.lock->unlock();
         std::_Exit(status);
     }
