@@ -518,6 +518,22 @@ private Q_SLOTS:
         QCOMPARE(notify.last().at(0).toString(), QStringLiteral("Note not found."));
         QCOMPARE(f.editor()->toPlainText(), QStringLiteral("text more"));
     }
+
+    // The database's own words are not a sentence on their own: the toast says what could not be done.
+    void a_database_failure_while_saving_says_the_note_was_not_saved() {
+        NotesFixture f;
+        f.add(QStringLiteral("Doomed"), QStringLiteral("text"));
+        QSignalSpy notify(&(f.open()), &Page::notify);
+        f.base.db().execute(QStringLiteral(
+            "CREATE TRIGGER refuse_note_update BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        f.type(QStringLiteral(" more"));
+        QTRY_VERIFY_WITH_TIMEOUT(!notify.isEmpty(), SAVE_WAIT_MS);
+        const QString toast = notify.last().at(0).toString();
+        QVERIFY2(toast.startsWith(QStringLiteral("The note could not be saved: ")) &&
+                     toast.contains(QStringLiteral("disk is full")),
+                 qPrintable(toast));
+        QCOMPARE(f.editor()->toPlainText(), QStringLiteral("text more"));
+    }
 };
 
 QTEST_MAIN(NotesPageTest)

@@ -1,5 +1,7 @@
 #include "ui/pages/notes/note_saver.h"
 
+#include "config/database_error.h"
+#include "config/errors.h"
 #include "services/note_service.h"
 #include "ui/tasks/task_runner.h"
 
@@ -19,7 +21,13 @@ void NoteSaver::write(qint64 note_id, const NoteDraft& draft) {
     tasks_.start_in_order(
         this, QString(),
         [&notes, note_id, draft](const TaskControl&) {
-            notes.update(note_id, draft.title, draft.body, draft.tags, draft.folder);
+            try {
+                notes.update(note_id, draft.title, draft.body, draft.tags, draft.folder);
+            } catch (const DatabaseError&) {
+                // The database's own words ("database or disk is full") say what went wrong, not what was lost.
+                throw InvalidInput(
+                    QStringLiteral("The note could not be saved: %1").arg(failure_sentence(std::current_exception())));
+            }
         },
         [this, note_id] {
             reported(note_id);
