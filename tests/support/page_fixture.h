@@ -98,6 +98,15 @@ inline QStringList badge_texts(const ContextPayload& payload) {
     return texts;
 }
 
+// Sends a drag of `data` onto `target` and drops it. The drag must be accepted.
+inline void drop_data(QWidget* target, QMimeData& data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 // Drags the files onto `target` and drops them, as a file manager does (URLs, and the paths as text too). The
 // drag must be accepted.
 inline void drop(QWidget* target, const QStringList& paths) {
@@ -108,11 +117,20 @@ inline void drop(QWidget* target, const QStringList& paths) {
     }
     data.setUrls(urls);
     data.setText(paths.join(QLatin1Char('\n')));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
+    drop_data(target, data);
+}
+
+// Drags the addresses onto `target` and drops them, as a browser or a file manager does (the addresses as text
+// too). The drag must be accepted.
+inline void drop_urls(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QStringList lines;
+    for (const QUrl& url : urls) {
+        lines.append(url.toString());
+    }
+    data.setText(lines.join(QLatin1Char('\n')));
+    drop_data(target, data);
 }
 
 }  // namespace quorel::testing

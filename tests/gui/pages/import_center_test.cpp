@@ -5,7 +5,6 @@
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "support/unnamable_file.h"
-#include "support/url_drop.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/prompts.h"
 #include "ui/pages/import/import_center_page.h"

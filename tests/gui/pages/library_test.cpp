@@ -2,7 +2,6 @@
 #include "support/page_fixture.h"
 #include "support/qt_printers.h"
 #include "support/unnamable_file.h"
-#include "support/url_drop.h"
 #include "ui/components/desktop_opener.h"
 #include "ui/components/empty_state.h"
 #include "ui/components/prompts.h"
