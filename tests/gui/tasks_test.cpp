@@ -201,7 +201,8 @@ private Q_SLOTS:
         }
     }
 
-    // Shutdown cancels every job and reports whether they all ended within the bound.
+    // Shutdown cancels every job, the running ones and those still queued behind them (the pool has as many
+    // threads as the machine has cores, two on a small one), and reports whether they all ended within the bound.
     void shutdown_cancels_and_waits_within_its_bound() {
         TaskRunner runner;
         QObject owner;
@@ -217,11 +218,13 @@ private Q_SLOTS:
                 },
                 [] {});
         }
-        QTRY_COMPARE(started.load(), 3);
+        QTRY_VERIFY(started.load() >= 1);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(runner.shutdown(15000));
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // A queued job still ran, saw the cancel at once and ended.
+        QCOMPARE(started.load(), 3);
 
         // A job that ignores its token outlasts a short bound: shutdown says so.
         std::atomic_bool release{false};
