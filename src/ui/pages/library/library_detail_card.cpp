@@ -20,6 +20,15 @@ namespace quorel {
 namespace {
 
 const QString DOT = QStringLiteral(" \u00b7 ");
+
+// A context-panel action that emits one of the card's signals while the card lives.
+std::function<void()> while_alive(const QPointer<LibraryDetailCard>& self, void (LibraryDetailCard::*signal)()) {
+    return [self, signal] {
+        if (self) {
+            Q_EMIT(self.data()->*signal)();
+        }
+    };
+}
 const QString FACT_SEPARATOR = QStringLiteral("&nbsp;\u00b7&nbsp;");
 
 QString esc(const QString& text) { return text.toHtmlEscaped(); }
@@ -192,24 +201,15 @@ ContextPayload LibraryDetailCard::document_detail(const LibraryTarget& target, Q
                                     Q_EMIT self->open_requested(id);
                                 }
                             }});
-    payload.actions.append({QStringLiteral("Open original file"), QStringLiteral("external"), [self] {
-                                if (self) {
-                                    Q_EMIT self->source_requested();
-                                }
-                            }});
+    payload.actions.append({QStringLiteral("Open original file"), QStringLiteral("external"),
+                            while_alive(self, &LibraryDetailCard::source_requested)});
     if (!target.audio_url.isEmpty()) {
-        payload.actions.append({QStringLiteral("Listen (LibriVox)"), QStringLiteral("listen"), [self] {
-                                    if (self) {
-                                        Q_EMIT self->listen_requested();
-                                    }
-                                }});
+        payload.actions.append({QStringLiteral("Listen (LibriVox)"), QStringLiteral("listen"),
+                                while_alive(self, &LibraryDetailCard::listen_requested)});
     }
     if (offered) {
-        payload.actions.append({QStringLiteral("Recognise text"), QStringLiteral("document"), [self] {
-                                    if (self) {
-                                        Q_EMIT self->recognise_requested();
-                                    }
-                                }});
+        payload.actions.append({QStringLiteral("Recognise text"), QStringLiteral("document"),
+                                while_alive(self, &LibraryDetailCard::recognise_requested)});
     }
     return payload;
 }
@@ -258,23 +258,14 @@ ContextPayload LibraryDetailCard::edition_detail(const LibraryTarget& target, QS
                      {QStringLiteral("Used in courses"),
                       found->course_uses.isEmpty() ? QVariant(QString()) : QVariant(found->course_uses.size())}};
     QPointer<LibraryDetailCard> self(this);
-    payload.actions.append({QStringLiteral("Open legal source"), QStringLiteral("external"), [self] {
-                                if (self) {
-                                    Q_EMIT self->source_requested();
-                                }
-                            }});
+    payload.actions.append({QStringLiteral("Open legal source"), QStringLiteral("external"),
+                            while_alive(self, &LibraryDetailCard::source_requested)});
     if (!target.audio_url.isEmpty()) {
-        payload.actions.append({QStringLiteral("Listen (LibriVox)"), QStringLiteral("listen"), [self] {
-                                    if (self) {
-                                        Q_EMIT self->listen_requested();
-                                    }
-                                }});
+        payload.actions.append({QStringLiteral("Listen (LibriVox)"), QStringLiteral("listen"),
+                                while_alive(self, &LibraryDetailCard::listen_requested)});
     }
-    payload.actions.append({QStringLiteral("Go to Courses"), QStringLiteral("courses"), [self] {
-                                if (self) {
-                                    Q_EMIT self->courses_requested();
-                                }
-                            }});
+    payload.actions.append({QStringLiteral("Go to Courses"), QStringLiteral("courses"),
+                            while_alive(self, &LibraryDetailCard::courses_requested)});
     return payload;
 }
 
