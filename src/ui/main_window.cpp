@@ -15,7 +15,6 @@
 #include "ui/dialogs/shortcuts_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/pages/page.h"
-#include "ui/pages/page_host.h"
 #include "ui/pages/page_registry.h"
 #include "ui/pages/reader_page.h"
 #include "ui/palette_entries.h"
@@ -27,6 +26,7 @@
 #include "ui/tasks/task_runner.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
+#include "ui/window_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,42 +45,6 @@ namespace {
 QIcon tab_icon(const QString& name) { return icons::icon(name, quorel::palette().muted, 16); }
 
 }  // namespace
-
-// The window as its pages see it.
-class WindowHost : public PageHost {
-public:
-    explicit WindowHost(MainWindow& window) : PageHost(&window), window_(window) {
-        connect(&window, &MainWindow::search_requested, this, &PageHost::search_requested);
-        connect(&window, &MainWindow::theme_switched, this, &PageHost::theme_switched);
-    }
-
-    void open_page(const QString& name, bool new_action) override { window_.open_page(name, new_action); }
-    void refresh_page(const QString& name) override { window_.refresh_page(name); }
-    void refresh_pages() override {
-        for (const auto& [name, page] : window_.pages()) {
-            page->refresh();
-        }
-    }
-    void open_document(qint64 document_id, int page) override { window_.open_document(document_id, page); }
-    void open_search_result(const QString& entity_type, qint64 entity_id, const QString& location) override {
-        window_.open_search_result(entity_type, entity_id, location);
-    }
-    void close_readers() override { window_.close_readers(); }
-    void show_status(const QString& message) override {
-        if (message.isEmpty()) {
-            window_.statusBar()->clearMessage();
-        } else {
-            window_.statusBar()->showMessage(QStringLiteral("  ") + message);
-        }
-    }
-    void show_toast(const QString& message, const QString& tone) override { window_.show_toast(message, tone); }
-    void set_context(const ContextPayload& payload) override { window_.context->set_context(payload); }
-    void set_theme(const QString& theme) override { window_.set_theme(theme); }
-    TaskRunner& tasks() override { return window_.tasks(); }
-
-private:
-    MainWindow& window_;
-};
 
 MainWindow::MainWindow(Services& services_, QWidget* parent)
     : QMainWindow(parent), services(services_), paths(services_.paths), settings(services_.settings) {
