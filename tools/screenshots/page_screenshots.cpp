@@ -31,7 +31,13 @@ int main(int argc, char** argv) {
         return *started.exit_code;
     }
     auto* window = static_cast<quorel::MainWindow*>(started.window.get());
-    window->showMaximized();
+    // QUOREL_SCREENSHOT_MINIMUM=1 shows the window at its minimum size instead of maximised.
+    if (qEnvironmentVariableIsSet("QUOREL_SCREENSHOT_MINIMUM")) {
+        window->resize(window->minimumSize());
+        window->showNormal();
+    } else {
+        window->showMaximized();
+    }
     if (started.splash) {
         started.splash->finish(window);
     }
